@@ -1,0 +1,7 @@
+#include "app/dorvex/commands.h"
+
+namespace dorvex_cli {
+
+int CmdSeed(Args) { return NotYet("seed"); }
+
+}  // namespace dorvex_cli

@@ -1,0 +1,1 @@
+target_sources(dorvex PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/cmd_validate.cc)

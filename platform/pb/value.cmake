@@ -1,0 +1,1 @@
+# Values, conversions and the built-in string functions.
