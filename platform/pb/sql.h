@@ -1,0 +1,160 @@
+// The runtime's transaction object (`sqlca` is one) over a SQLite database.
+//
+// It behaves as the client's connection does with AutoCommit off: the first statement after
+// Connect, Commit or Rollback opens a transaction, which stays open until Commit() or Rollback().
+// Every call answers through SQLCode (0 ok, 100 no row, -1 error), SQLNRows and SQLErrText; none
+// throws. Host variables are always bound as parameters, never spliced into the text, and a call
+// runs exactly one statement.
+//
+// Embedded statements go through a cache of prepared statements keyed by their text, because the
+// DataWindow engine's Update sends the same UPDATE once per changed row and preparing it each time
+// would cost more than running it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/pb/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pb {
+
+class Transaction;
+
+// One step of a query.
+enum class StepResult { Row, Done, Error };
+
+// A prepared read-only query opened by Transaction::OpenQuery, stepped by its user. Move-only;
+// finalizes its statement when destroyed. It may outlive Disconnect() (its steps then fail), but
+// REQUIRES the Transaction object itself to outlive it.
+class Query {
+ public:
+  Query(Query&&) noexcept;
+  Query& operator=(Query&&) noexcept;
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  ~Query();
+
+  int ColumnCount() const;
+  // Column names and declared types ("char(100)", "integer"; "" for an expression), 0-based.
+  std::u16string ColumnName(int column) const;
+  std::u16string DeclaredType(int column) const;
+
+  // Row: the row's columns can be read through stmt(). Done: no more rows (SQLCode 100). Error:
+  // SQLCode -1 and SQLErrText set on the transaction; later steps keep answering Error.
+  StepResult Step();
+
+  // The raw statement for fast column reads (sqlite3_column_*) between Step() calls. Owned by
+  // the Query; do not finalize, reset or rebind it.
+  sqlite3_stmt* stmt() const { return stmt_; }
+
+  // Reads column `column` of the current row converted to `kind` (see ReadColumn).
+  std::optional<Value> Column(int column, Kind kind) const;
+
+ private:
+  friend class Transaction;
+  Query(Transaction* owner, sqlite3_stmt* stmt, std::uint64_t generation);
+
+  Transaction* owner_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::uint64_t generation_ = 0;  // the connection it was prepared on
+  bool failed_ = false;
+};
+
+class Transaction {
+ public:
+  Transaction();
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Opens the SQLite file at `path` (created when `create`; ":memory:" for a private in-memory
+  // database) and registers the runtime's SQL functions. A connected object disconnects first.
+  // Returns 0, or -1 with SQLErrText.
+  std::int32_t Connect(const std::string& path, bool create = false);
+  // Rolls back what is pending and closes. Harmless when not connected.
+  void Disconnect();
+  bool IsConnected() const { return db_ != nullptr; }
+
+  // How long a statement waits for a lock held by another connection before it fails with -1.
+  void SetBusyTimeout(int milliseconds);
+
+  std::int32_t SQLCode = 0;   // 0 ok, 100 no row, -1 error
+  std::int32_t SQLNRows = 0;  // rows changed, or rows fetched
+  std::u16string SQLErrText;  // empty after success
+  std::int32_t SQLDBCode = 0; // the database's own result code of the last error
+
+  // Runs one embedded statement with `host` bound to its parameters in order. Returns SQLCode:
+  // 0 (SQLNRows = rows changed), 100 when a SELECT gave no row, -1 on error. Errors: not
+  // connected, empty text, text after the first statement, a parameter count other than
+  // host.size(), malformed UTF-16 in the text or a host text, anything the database refuses.
+  // COMMIT / ROLLBACK / BEGIN texts act as Commit() / Rollback() / nothing-pending begin.
+  std::int32_t Execute(std::u16string_view sql, std::span<const Value> host = {});
+
+  // Singleton SELECT ... INTO: the statement's columns go to *targets[i], converted to each
+  // target's kind (a null column gives a null of that kind). 0 on success; 100 when there is no
+  // row; -1 when there is more than one row, a column count other than targets.size(), a value
+  // that cannot be converted, or any Execute error. Targets change only on 0.
+  std::int32_t SelectInto(std::u16string_view sql, std::span<const Value> host,
+                          std::span<Value* const> targets);
+
+  // Ends the open transaction. 0 also when nothing was pending.
+  std::int32_t Commit();
+  std::int32_t Rollback();
+  // True while a transaction is open (a statement ran since the last Commit/Rollback).
+  bool InTransaction() const;
+
+  // A read-only query for retrievals. Refused (nullopt, SQLCode -1) unless the text is one
+  // statement that returns columns and that SQLite reports read-only, and its parameter count is
+  // args.size(). Opens the transaction like any statement. SQLCode 0 on success.
+  std::optional<Query> OpenQuery(std::u16string_view sql, std::span<const Value> args = {});
+
+  // The raw connection (null when not connected). Owned by this object.
+  sqlite3* handle() const { return db_; }
+
+  // Internal to the runtime (Query and the dynamic SQL areas): sets the result fields.
+  void SetOk(std::int32_t code = 0, std::int32_t nrows = 0);
+  void SetError(std::u16string text, std::int32_t dbcode = 0);
+  void SetSqliteError(int rc);  // text from the connection's last error
+  // Runs BEGIN when no transaction is open. False (SQLCode -1) when it fails.
+  bool EnsureTransaction();
+  // Prepares exactly one statement of `sql`, checked as Execute checks it (one statement,
+  // parameter count `params` unless it is negative, valid UTF-16). Null with SQLCode -1 on error.
+  // The caller owns the statement (sqlite3_finalize).
+  sqlite3_stmt* PrepareOne(std::u16string_view sql, int params);
+  // Changes with every Connect, so that statements of an older connection are recognised.
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  struct Cache;
+  sqlite3_stmt* Cached(std::u16string_view sql);
+
+  sqlite3* db_ = nullptr;
+  std::uint64_t generation_ = 0;
+  int busy_timeout_ms_ = 1000;
+  std::unique_ptr<Cache> cache_;
+};
+
+// --- host variables ---------------------------------------------------------------------------
+// Value kinds in the database: text as UTF-8 TEXT; long and boolean as INTEGER (true 1); number
+// and decimal as REAL (so that a division of two bound decimals keeps its fraction); date as the
+// INTEGER Julian Day Number; datetime as TEXT "YYYY-MM-DD HH:MM:SS[.ffffff]", the form SQLite's
+// date functions read; a null of any kind as NULL.
+
+// Binds `v` to parameter `index` (1-based). Returns a SQLite result code; SQLITE_MISUSE for a
+// text that is not valid UTF-16.
+int BindValue(sqlite3_stmt* stmt, int index, const Value& v);
+
+// Reads column `column` (0-based) of the current row as `kind`: NULL -> null of kind; numbers to
+// text as String() writes them; texts to numbers only when they are numbers; INTEGER to date as a
+// day number, TEXT to date/datetime from "YYYY-MM-DD[ hh:mm:ss[.f]]"; long from a real truncates
+// and from an INTEGER outside 32 bits fails. nullopt when the value cannot be converted.
+std::optional<Value> ReadColumn(sqlite3_stmt* stmt, int column, Kind kind);
+
+}  // namespace pb
