@@ -18,9 +18,10 @@ std::int32_t Len(std::u16string_view s);
 // First occurrence of `find` at or after `start` (1-based); 0 when absent, when `find` is empty
 // or when start is out of range.
 std::int32_t Pos(std::u16string_view s, std::u16string_view find, std::int32_t start = 1);
-// Last occurrence of `find` that begins at or before `start` (default: the end).
+// Last occurrence of `find` lying wholly within the first `searchlength` units of `s`
+// (default: all of it); 0 when absent, when `find` is empty or when searchlength <= 0.
 std::int32_t LastPos(std::u16string_view s, std::u16string_view find);
-std::int32_t LastPos(std::u16string_view s, std::u16string_view find, std::int32_t start);
+std::int32_t LastPos(std::u16string_view s, std::u16string_view find, std::int32_t searchlength);
 std::u16string Left(std::u16string_view s, std::int32_t n);
 std::u16string Right(std::u16string_view s, std::int32_t n);
 // Mid(s, start) takes the rest; a start beyond the end gives "".
@@ -34,6 +35,7 @@ std::u16string RightTrim(std::u16string_view s);
 // Replace(s, pos, n, with): `n` units from `pos` replaced; a pos beyond the end does nothing.
 std::u16string Replace(std::u16string_view s, std::int32_t pos, std::int32_t n,
                        std::u16string_view with);
+// `chars` repeated to `n` units; n blanks. A count above 2^27 is taken as 2^27.
 std::u16string Fill(std::u16string_view chars, std::int32_t n);
 std::u16string Space(std::int32_t n);
 std::int32_t Asc(std::u16string_view s);      // first UTF-16 unit, 0 for ""

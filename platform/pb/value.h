@@ -46,7 +46,16 @@ class Decimal {
   // The runtime converts a double to a decimal at 15 significant digits (3/20000 -> 0.015).
   static Decimal FromDouble(double v);
   // Decimal text: optional sign, digits, optional point and digits, optional exponent.
+  // Digits beyond 28 significant or 18 places round half away from zero; a text that is not of
+  // this form, or too large for 28 integer digits, gives nullopt.
   static std::optional<Decimal> Parse(std::u16string_view text);
+  // units / 10^scale, brought into range as every result is (rounded, saturated, trailing
+  // zeros dropped). Any scale is accepted; a negative one multiplies.
+  static Decimal FromUnits(__int128 units, int scale);
+
+  __int128 units() const { return units_; }
+  int scale() const { return scale_; }
+  bool is_zero() const { return units_ == 0; }
 
   double ToDouble() const;
   std::int64_t Truncate() const;  // toward zero, saturating
