@@ -1,0 +1,94 @@
+// The definition of one DataWindow object: its style, data source, columns, computed fields,
+// text objects and update properties.
+//
+// A definition is plain data, read from a definition file (dw_format.h) and kept by the registry
+// (dw_registry.h). An engine copies the definition it is given, because Modify changes the
+// engine's copy (its SELECT, tags, texts) and never the registered original. Names of objects,
+// columns and fields compare without regard to ASCII case, as the runtime does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pb/value.h"
+
+namespace pb {
+
+enum class DwStyle : std::uint8_t { Grid, Freeform, Tabular };
+enum class DwSource : std::uint8_t { Select, External };
+
+// The kind a column type text ("char(100)", "number", "long", "decimal(2)", "date",
+// "datetime") stores; nullopt for a text the engine does not know.
+std::optional<Kind> KindOfTypeText(std::u16string_view type_text);
+
+// Drop-down DataWindow edit style: the child object lists values of `data_column`, showing
+// `display_column`.
+struct DwDropDown {
+  std::u16string object;
+  std::u16string data_column;
+  std::u16string display_column;
+};
+
+struct DwColumn {
+  std::u16string name;
+  std::u16string dbname;       // "table.column" or "column"; empty means the name
+  std::u16string type_text;    // as written, e.g. "char(100)"
+  Kind kind = Kind::Text;      // from type_text
+  std::u16string tag;
+  std::optional<std::u16string> initial;  // text of the initial value; absent: null
+  std::u16string format;       // display format; empty: "[GENERAL]"
+  std::optional<DwDropDown> dropdown;
+  bool key = false;
+  bool updatable = false;
+  bool suppress = false;       // suppress repeated values in the display
+};
+
+struct DwCompute {
+  std::u16string name;
+  std::u16string expression;
+  std::u16string format;
+};
+
+// A text object, such as the header "<col>_t" of a column.
+struct DwText {
+  std::u16string name;
+  std::u16string text;
+};
+
+struct DwArgument {
+  std::u16string name;   // as written in the SELECT after ':'
+  Kind kind = Kind::Text;
+  std::u16string type_text;
+};
+
+struct DwDefinition {
+  std::u16string name;
+  DwStyle style = DwStyle::Grid;
+  DwSource source = DwSource::External;
+  std::u16string select;               // for DwSource::Select
+  std::vector<DwArgument> arguments;
+  std::u16string update_table;         // empty: none
+  bool read_only = false;
+  std::vector<DwColumn> columns;
+  std::vector<DwCompute> computes;
+  std::vector<DwText> texts;
+
+  // 0-based index of the column named `name` (any case), -1 when there is none.
+  int FindColumn(std::u16string_view name) const;
+  int FindCompute(std::u16string_view name) const;
+  int FindText(std::u16string_view name) const;
+};
+
+// True when `sql` is exactly one SELECT statement (WITH ... SELECT included): it begins with the
+// keyword, and nothing but blanks and one optional ';' follows the first statement. Quotes,
+// quoted names and comments are skipped when looking for the statement's end.
+bool IsOneSelect(std::u16string_view sql);
+
+// ASCII-case-insensitive equality of names.
+bool NameEquals(std::u16string_view a, std::u16string_view b);
+std::u16string LowerName(std::u16string_view s);
+
+}  // namespace pb

@@ -1,0 +1,179 @@
+// Definition files: reading every property, the faults a reader must report with their line,
+// and the writer's round trip. The registry's name lookup and directory loading are here too,
+// because they are the format's only users.
+#include "platform/pb/dw_format.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/pb/dw_registry.h"
+#include "platform/pb/utf.h"
+
+namespace pb {
+namespace {
+
+constexpr const char* kChecks = R"X(# findings
+datawindow d_Checks
+style grid
+source select
+select "SELECT nameorder, content, ename, rate
+  FROM t WHERE nameorder = :al_pc AND content <> 'a~"b'"
+argument al_pc long
+update_table t
+read_only yes
+
+column nameorder
+  dbname t.nameorder
+  type long
+  key
+  tag "1"
+  initial "1"
+  header "序号"
+column content
+  type "char(100)"
+  update yes
+  suppress yes
+  format "[GENERAL]"
+column ename
+  type char(10)
+  dropdown d_child pc pcname
+column rate
+  type decimal(2)
+  format "0.00%"
+compute rowcount1
+  expression "if(( rowcount  -  errorcount )>0, rowcount  -  errorcount,0)"
+  format "0.00%"
+text title
+  value "标题~t~~"
+)X";
+
+TEST(DwFormat, ReadsEveryProperty) {
+  DwParseResult r = ParseDefinition(kChecks);
+  ASSERT_TRUE(r.definition) << Utf16ToUtf8(r.message) << " at line " << r.line;
+  const DwDefinition& d = *r.definition;
+  EXPECT_EQ(d.name, u"d_Checks");
+  EXPECT_EQ(d.style, DwStyle::Grid);
+  EXPECT_EQ(d.source, DwSource::Select);
+  EXPECT_EQ(d.select,
+            u"SELECT nameorder, content, ename, rate\n  FROM t WHERE nameorder = :al_pc AND "
+            u"content <> 'a\"b'");
+  ASSERT_EQ(d.arguments.size(), 1u);
+  EXPECT_EQ(d.arguments[0].kind, Kind::Long);
+  EXPECT_EQ(d.update_table, u"t");
+  EXPECT_TRUE(d.read_only);
+  ASSERT_EQ(d.columns.size(), 4u);
+  EXPECT_EQ(d.columns[0].dbname, u"t.nameorder");
+  EXPECT_EQ(d.columns[0].kind, Kind::Long);
+  EXPECT_TRUE(d.columns[0].key);
+  EXPECT_EQ(d.columns[0].tag, u"1");
+  EXPECT_EQ(d.columns[0].initial, std::optional<std::u16string>(u"1"));
+  EXPECT_FALSE(d.columns[1].initial);
+  EXPECT_EQ(d.columns[1].kind, Kind::Text);
+  EXPECT_TRUE(d.columns[1].updatable);
+  EXPECT_TRUE(d.columns[1].suppress);
+  ASSERT_TRUE(d.columns[2].dropdown);
+  EXPECT_EQ(d.columns[2].dropdown->object, u"d_child");
+  EXPECT_EQ(d.columns[2].dropdown->display_column, u"pcname");
+  EXPECT_EQ(d.columns[3].kind, Kind::Decimal);
+  ASSERT_EQ(d.computes.size(), 1u);
+  EXPECT_EQ(d.computes[0].format, u"0.00%");
+  ASSERT_EQ(d.texts.size(), 2u);
+  EXPECT_EQ(d.texts[d.FindText(u"NAMEORDER_T")].text, u"序号");
+  EXPECT_EQ(d.texts[d.FindText(u"title")].text, u"标题\t~");
+  EXPECT_EQ(d.FindColumn(u"ENAME"), 2);
+}
+
+TEST(DwFormat, WriterRoundTrips) {
+  DwParseResult r = ParseDefinition(kChecks);
+  ASSERT_TRUE(r.definition);
+  std::string once = WriteDefinition(*r.definition);
+  DwParseResult again = ParseDefinition(once);
+  ASSERT_TRUE(again.definition) << Utf16ToUtf8(again.message) << "\n" << once;
+  EXPECT_EQ(WriteDefinition(*again.definition), once);
+  EXPECT_EQ(again.definition->select, r.definition->select);
+  EXPECT_EQ(again.definition->texts[again.definition->FindText(u"title")].text, u"标题\t~");
+}
+
+TEST(DwFormat, FaultsNameTheirLine) {
+  struct Case {
+    const char* text;
+    int line;
+  } cases[] = {
+      {"", 0},
+      {"style grid\n", 1},
+      {"datawindow d\ndatawindow e\n", 2},
+      {"datawindow d\nstyle round\n", 2},
+      {"datawindow d\ncolumn a\n  type char(\"\n", 3},  // unterminated quote
+      {"datawindow d\ncolumn a\n  type blob\n", 3},
+      {"datawindow d\ncolumn a\n  type long\ncolumn A\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  header x\ntext a_t\n", 5},
+      {"datawindow d\nselect \"delete from t\"\n", 2},
+      {"datawindow d\nselect \"select 1; delete from t\"\n", 2},
+      {"datawindow d\nsource select\n", 2},
+      {"datawindow d\ncolumn a\n", 2},  // no type
+      {"datawindow d\ncompute c\n  format x\n", 3},
+      {"datawindow d\ncolumn 1a\n", 2},
+      {"datawindow d\ncolumn a\n  type long\n  key maybe\n", 4},
+      {"datawindow d\n\xff\n", 1},
+  };
+  for (const Case& c : cases) {
+    DwParseResult r = ParseDefinition(c.text);
+    EXPECT_FALSE(r.definition) << c.text;
+    EXPECT_FALSE(r.message.empty()) << c.text;
+    if (c.line > 0) {
+      EXPECT_EQ(r.line, c.line) << c.text << Utf16ToUtf8(r.message);
+    }
+  }
+}
+
+TEST(DwFormat, OneSelect) {
+  struct Case {
+    const char16_t* sql;
+    bool ok;
+  } cases[] = {
+      {u"SELECT a FROM t", true},
+      {u"  select a from t ;  ", true},
+      {u"with x as (select 1) select * from x", true},
+      {u"select 'a;b' from t", true},
+      {u"select \"x;\" from t -- ; trailing", true},
+      {u"select a from t; select b from t", false},
+      {u"select a from t; -- c\n", true},
+      {u"update t set a = 1", false},
+      {u"", false},
+      {u"select 'open", false},
+      {u"selectx from t", false},
+      {u"/* c */ SELECT 1", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsOneSelect(c.sql), c.ok) << Utf16ToUtf8(c.sql);
+}
+
+TEST(DwRegistry, FindsByNameInAnyCaseAndLoadsADirectory) {
+  DwRegistry reg;
+  EXPECT_EQ(reg.RegisterText("datawindow d_Tables\ncolumn a\n type long\n"), u"");
+  EXPECT_NE(reg.Find(u"D_TABLES"), nullptr);
+  EXPECT_EQ(reg.Find(u"d_other"), nullptr);
+  EXPECT_EQ(reg.RegisterText("datawindow\n"), u"line 1: datawindow needs one name");
+
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("dw_registry_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "d_person.dwo") << "datawindow d_person\ncolumn a\n type long\n";
+  std::ofstream(dir / "d_broken.dwo") << "datawindow d_broken\ncolumn a\n";
+  std::ofstream(dir / "notes.txt") << "datawindow d_ignored\n";
+  std::vector<std::u16string> errors;
+  EXPECT_EQ(reg.LoadDirectory(dir.string(), &errors), 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].substr(0, 13), u"d_broken.dwo:");
+  EXPECT_NE(reg.Find(u"D_Person"), nullptr);
+  EXPECT_EQ(reg.Find(u"d_ignored"), nullptr);
+  // A name is a key, never a path.
+  EXPECT_EQ(reg.Find((dir / "d_person").u16string()), nullptr);
+  fs::remove_all(dir);
+  EXPECT_EQ(reg.LoadDirectory(dir.string(), &errors), 0);
+}
+
+}  // namespace
+}  // namespace pb
