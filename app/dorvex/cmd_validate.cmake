@@ -1,1 +1,3 @@
+# dorvex validate: the field validators over texts.
 target_sources(dorvex PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/cmd_validate.cc)
+target_link_libraries(dorvex PRIVATE quality_validators pb_utf)

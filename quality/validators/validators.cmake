@@ -1,0 +1,18 @@
+# Field validators and the bulk-correction popup menu.
+add_library(quality_validators blank.cc namenorm.cc phone.cc sfzh.cc)
+target_include_directories(quality_validators PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quality_validators PUBLIC pb_core)
+
+dorvex_test(quality_validators_test
+  SOURCES blank_test.cc namenorm_test.cc phone_test.cc sfzh_test.cc
+  LIBS quality_validators pb_utf)
+
+set(_vdir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+dorvex_fuzzer(quality_blank_fuzz SOURCES fuzz/blank_fuzz.cc LIBS quality_validators pb_utf
+  CORPUS ${_vdir}/blank_corpus SECONDS 10)
+dorvex_fuzzer(quality_namenorm_fuzz SOURCES fuzz/namenorm_fuzz.cc LIBS quality_validators pb_utf
+  CORPUS ${_vdir}/namenorm_corpus DICT ${_vdir}/names.dict SECONDS 10)
+dorvex_fuzzer(quality_phone_fuzz SOURCES fuzz/phone_fuzz.cc LIBS quality_validators pb_utf
+  CORPUS ${_vdir}/phone_corpus DICT ${_vdir}/sfzh.dict SECONDS 10)
+dorvex_fuzzer(quality_sfzh_fuzz SOURCES fuzz/sfzh_fuzz.cc LIBS quality_validators pb_utf
+  CORPUS ${_vdir}/sfzh_corpus DICT ${_vdir}/sfzh.dict SECONDS 10)
