@@ -40,6 +40,9 @@ bool IsForbiddenMark(char16_t c) {
 bool BreaksNorm(std::u16string_view name, bool comma_allowed) {
   for (const char16_t c : name) {
     if (c < 128) return true;
+    // No mark lies below U+2014 or among the ideographs U+3400..U+FF00, where nearly every
+    // unit of a real name falls.
+    if (c < 0x2014 || (c >= 0x3400 && c <= 0xFF00)) continue;
     if (IsForbiddenMark(c)) return true;
     if (c == kEnumerationComma && !comma_allowed) return true;
   }

@@ -6,47 +6,51 @@
 #include "quality/validators/sfzh.h"
 
 #include <cassert>
+#include <cstdint>
+#include <string_view>
 
 namespace quality {
 namespace {
 
-// One allowed class per position.
-enum class Cls : unsigned char {
-  Digit, DigitStar, ZeroOne, ZeroThree, OneTwo, EightNineZero, Last
-};
+// One allowed class per position, as a set of the units U+0020..U+005F (every allowed
+// character lies there): bit k stands for U+0020 + k. A lookup per position keeps the walk to
+// one compare and one shift per unit.
+using Cls = std::uint64_t;
+
+constexpr Cls Of(std::string_view chars) {
+  Cls set = 0;
+  for (const char c : chars) set |= Cls{1} << (c - 0x20);
+  return set;
+}
+
+constexpr Cls kDigit = Of("0123456789");
+constexpr Cls kDigitStar = Of("0123456789*");
+constexpr Cls kZeroOne = Of("01");
+constexpr Cls kZeroThree = Of("0123");
+constexpr Cls kOneTwo = Of("12");
+constexpr Cls kEightNineZero = Of("890");
+constexpr Cls kLast = Of("0123456789X*");
 
 constexpr Cls kForm15[15] = {
-    Cls::DigitStar, Cls::DigitStar, Cls::DigitStar, Cls::DigitStar, Cls::DigitStar,
-    Cls::DigitStar,                              // 1-6
-    Cls::Digit,     Cls::Digit,                  // 7-8 year within the 1900s
-    Cls::ZeroOne,   Cls::Digit,                  // 9-10 month
-    Cls::ZeroThree, Cls::Digit,                  // 11-12 day
-    Cls::DigitStar, Cls::DigitStar, Cls::DigitStar,  // 13-15
+    kDigitStar, kDigitStar, kDigitStar, kDigitStar, kDigitStar, kDigitStar,  // 1-6
+    kDigit,     kDigit,                                                      // 7-8 year 19YY
+    kZeroOne,   kDigit,                                                      // 9-10 month
+    kZeroThree, kDigit,                                                      // 11-12 day
+    kDigitStar, kDigitStar, kDigitStar,                                      // 13-15
 };
 
 constexpr Cls kForm18[18] = {
-    Cls::DigitStar, Cls::DigitStar, Cls::DigitStar, Cls::DigitStar, Cls::DigitStar,
-    Cls::DigitStar,                                         // 1-6
-    Cls::OneTwo,    Cls::EightNineZero, Cls::Digit, Cls::Digit,  // 7-10 year
-    Cls::ZeroOne,   Cls::Digit,                             // 11-12 month
-    Cls::ZeroThree, Cls::Digit,                             // 13-14 day
-    Cls::DigitStar, Cls::DigitStar, Cls::DigitStar,         // 15-17
-    Cls::Last,                                              // 18
+    kDigitStar, kDigitStar,     kDigitStar, kDigitStar, kDigitStar, kDigitStar,  // 1-6
+    kOneTwo,    kEightNineZero, kDigit,     kDigit,                              // 7-10 year
+    kZeroOne,   kDigit,                                                          // 11-12 month
+    kZeroThree, kDigit,                                                          // 13-14 day
+    kDigitStar, kDigitStar,     kDigitStar,                                      // 15-17
+    kLast,                                                                       // 18
 };
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 bool InClass(char16_t c, Cls cls) {
-  switch (cls) {
-    case Cls::Digit: return IsDigit(c);
-    case Cls::DigitStar: return IsDigit(c) || c == u'*';
-    case Cls::ZeroOne: return c == u'0' || c == u'1';
-    case Cls::ZeroThree: return c >= u'0' && c <= u'3';
-    case Cls::OneTwo: return c == u'1' || c == u'2';
-    case Cls::EightNineZero: return c == u'8' || c == u'9' || c == u'0';
-    case Cls::Last: return IsDigit(c) || c == u'X' || c == u'*';
-  }
-  return false;
+  const unsigned k = static_cast<unsigned>(c) - 0x20u;  // wraps for units below U+0020
+  return k < 64 && ((cls >> k) & 1) != 0;
 }
 
 // REQUIRES: every unit of s[from, from + n) is an ASCII digit.
