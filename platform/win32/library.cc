@@ -1,0 +1,101 @@
+// Module records behind HMODULE. A small table under one mutex: the probe loads five libraries
+// per call, so the cost of the lookup is nothing next to dlopen itself.
+#include "platform/win32/library.h"
+
+#include <dlfcn.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+struct Module {
+  void* dl = nullptr;                         // dlopen handle, or null for a fake
+  std::optional<win32::FakeExports> fake;     // set for a fake module
+};
+
+struct Registry {
+  std::mutex mu;
+  std::map<std::string, win32::FakeExports> fakes;
+  std::map<const Module*, std::unique_ptr<Module>> open;
+};
+
+Registry& Reg() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryA(LPCSTR path) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  Registry& r = Reg();
+  auto m = std::make_unique<Module>();
+  {
+    std::lock_guard lock(r.mu);
+    auto f = r.fakes.find(path);
+    if (f != r.fakes.end()) m->fake = f->second;
+  }
+  if (!m->fake) {
+    // A bare name would make dlopen search the library path; only a path is accepted.
+    if (std::string(path).find('/') == std::string::npos) return nullptr;
+    m->dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (m->dl == nullptr) return nullptr;
+  }
+  std::lock_guard lock(r.mu);
+  Module* raw = m.get();
+  r.open.emplace(raw, std::move(m));
+  return raw;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (module == nullptr || name == nullptr) return nullptr;
+  Registry& r = Reg();
+  std::lock_guard lock(r.mu);
+  auto it = r.open.find(static_cast<const Module*>(module));
+  if (it == r.open.end()) return nullptr;
+  const Module& m = *it->second;
+  if (m.fake) {
+    auto e = m.fake->find(name);
+    return e == m.fake->end() ? nullptr : e->second;
+  }
+  return reinterpret_cast<FARPROC>(dlsym(m.dl, name));
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == nullptr) return FALSE;
+  std::unique_ptr<Module> m;
+  {
+    Registry& r = Reg();
+    std::lock_guard lock(r.mu);
+    auto it = r.open.find(static_cast<const Module*>(module));
+    if (it == r.open.end()) return FALSE;
+    m = std::move(it->second);
+    r.open.erase(it);
+  }
+  if (m->dl != nullptr) dlclose(m->dl);
+  return TRUE;
+}
+
+namespace win32 {
+
+void RegisterFakeLibrary(const std::string& path, FakeExports exports) {
+  Registry& r = Reg();
+  std::lock_guard lock(r.mu);
+  r.fakes[path] = std::move(exports);
+}
+
+void UnregisterFakeLibrary(const std::string& path) {
+  Registry& r = Reg();
+  std::lock_guard lock(r.mu);
+  r.fakes.erase(path);
+}
+
+int OpenLibraryCount() {
+  Registry& r = Reg();
+  std::lock_guard lock(r.mu);
+  return static_cast<int>(r.open.size());
+}
+
+}  // namespace win32
