@@ -245,7 +245,8 @@ std::string WebServiceDouble::Answer(const RecordedRequest& r, const WebServiceO
       if (status >= 200 && status < 300) status = 403;
       return "refused";
     }
-    if (o.usb_count || !o.usb_count_text.empty()) {
+    // A failing service (injected status) counts nothing.
+    if ((o.usb_count || !o.usb_count_text.empty()) && status >= 200 && status < 300) {
       std::filesystem::path dir = std::filesystem::path(o.settings_root) / "sysconfig";
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
