@@ -11,8 +11,10 @@
 //   CLOSE c;                                   Close(c)
 //
 // Each step sets SQLCode, SQLNRows and SQLErrText of the transaction the statement was prepared
-// on, and returns SQLCode. The areas are long-lived globals of the application: a step that fails
-// changes nothing in them, so they keep what the last successful step left.
+// on, and returns SQLCode. The areas are long-lived globals of the application and keep what the
+// last step left in them: a failed DESCRIBE or FETCH leaves the description area as it was. A
+// failed PREPARE is the one exception: it leaves the staging area empty, so that the steps after
+// it fail as well instead of running the statement of an earlier PREPARE.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,8 @@ class DynamicStagingArea {
   friend std::int32_t Describe(DynamicStagingArea&, DynamicDescriptionArea&);
   friend class DynamicCursor;
   friend std::int32_t OpenDynamic(DynamicCursor&, DynamicDescriptionArea&);
+  friend std::int32_t Fetch(DynamicCursor&, DynamicDescriptionArea&);
+  friend std::int32_t Close(DynamicCursor&);
 
   struct Statement;
   std::shared_ptr<Statement> stmt_;  // shared with a cursor opened on it
@@ -48,8 +52,10 @@ class DynamicStagingArea {
   Transaction* trans_ = nullptr;
 };
 
-// What DESCRIBE found (the number of inputs and outputs, each output's kind) and the values of
-// the row the last FETCH read.
+// What DESCRIBE found (the number of inputs and outputs, each output's kind from its declared
+// type; an expression such as count(*) has none and is described as a number) and the values of
+// the row the last FETCH read, each as the database held it (INTEGER as a long when it fits,
+// REAL as a number, TEXT as a text).
 class DynamicDescriptionArea {
  public:
   std::int32_t NumInputs = 0;
@@ -62,7 +68,11 @@ class DynamicDescriptionArea {
 // closes it without touching any transaction's SQLCode.
 class DynamicCursor {
  public:
+  // REQUIRES: sqlsa outlives the cursor.
   explicit DynamicCursor(DynamicStagingArea& sqlsa) : sqlsa_(&sqlsa) {}
+  ~DynamicCursor();
+  DynamicCursor(const DynamicCursor&) = delete;
+  DynamicCursor& operator=(const DynamicCursor&) = delete;
   bool IsOpen() const { return open_ != nullptr; }
 
  private:
@@ -76,7 +86,8 @@ class DynamicCursor {
 };
 
 // PREPARE: one statement, valid on `trans` (not connected, empty, two statements: -1). On
-// success sqlsa holds the statement; on failure it keeps the previous one.
+// success sqlsa holds the statement; on failure it holds none. Either way later steps report to
+// `trans`.
 std::int32_t Prepare(DynamicStagingArea& sqlsa, std::u16string_view sql, Transaction& trans);
 // DESCRIBE: fills sqlda's counts and output kinds and resets its outputs to nulls. -1 (sqlda
 // unchanged) when nothing is prepared.

@@ -46,8 +46,9 @@ class Query {
   std::u16string ColumnName(int column) const;
   std::u16string DeclaredType(int column) const;
 
-  // Row: the row's columns can be read through stmt(). Done: no more rows (SQLCode 100). Error:
-  // SQLCode -1 and SQLErrText set on the transaction; later steps keep answering Error.
+  // Row: the row's columns can be read through stmt(). Done: no more rows (SQLCode 100); later
+  // steps keep answering Done. Error: SQLCode -1 and SQLErrText set on the transaction; later
+  // steps keep answering Error.
   StepResult Step();
 
   // The raw statement for fast column reads (sqlite3_column_*) between Step() calls. Owned by
@@ -65,6 +66,7 @@ class Query {
   sqlite3_stmt* stmt_ = nullptr;
   std::uint64_t generation_ = 0;  // the connection it was prepared on
   bool failed_ = false;
+  bool done_ = false;
 };
 
 class Transaction {
@@ -78,7 +80,8 @@ class Transaction {
   // database) and registers the runtime's SQL functions. A connected object disconnects first.
   // Returns 0, or -1 with SQLErrText.
   std::int32_t Connect(const std::string& path, bool create = false);
-  // Rolls back what is pending and closes. Harmless when not connected.
+  // Commits what is pending (rolls it back when the commit fails), as the client's DISCONNECT
+  // does, and closes. Harmless when not connected.
   void Disconnect();
   bool IsConnected() const { return db_ != nullptr; }
 
@@ -91,7 +94,8 @@ class Transaction {
   std::int32_t SQLDBCode = 0; // the database's own result code of the last error
 
   // Runs one embedded statement with `host` bound to its parameters in order. Returns SQLCode:
-  // 0 (SQLNRows = rows changed), 100 when a SELECT gave no row, -1 on error. Errors: not
+  // 0 (SQLNRows = rows changed; 1 for a SELECT that gave a row), 100 when an INSERT, UPDATE or
+  // DELETE changed no row or a SELECT gave none (no error), -1 on error. Errors: not
   // connected, empty text, text after the first statement, a parameter count other than
   // host.size(), malformed UTF-16 in the text or a host text, anything the database refuses.
   // COMMIT / ROLLBACK / BEGIN texts act as Commit() / Rollback() / nothing-pending begin.

@@ -1,0 +1,533 @@
+// The transaction object over SQLite (see sql.h).
+//
+// SQLite runs in autocommit mode by itself; the client's connection does not. So every statement
+// first makes sure a transaction is open (a deferred BEGIN), and only Commit() and Rollback()
+// end it. Transaction-control texts sent through Execute are routed to the same calls, so that a
+// script's "commit" and sqlca.Commit() cannot disagree about what is open.
+//
+// Statements are checked before they run: one statement per text (the tail after it must be
+// blank or comments), as many parameters as host variables, no unpaired surrogate, no NUL. A
+// text that fails any check never reaches sqlite3_step.
+#include "platform/pb/sql.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/pb/sql_functions.h"
+#include "platform/pb/sql_values.h"
+#include "platform/pb/utf.h"
+
+namespace pb {
+namespace {
+
+// The cache holds the statements of a session's fixed texts; a program that builds texts
+// without end must not grow it without end either, so it is emptied when full.
+constexpr std::size_t kCacheLimit = 256;
+
+std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
+
+// The first `count` keywords of a statement, ASCII lower-cased, skipping blanks, comments and
+// opening parentheses in front of each.
+std::vector<std::string> Keywords(std::u16string_view s, int count) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (static_cast<int>(words.size()) < count) {
+    while (i < s.size()) {
+      if (IsSpace(s[i]) || s[i] == u'(') {
+        ++i;
+      } else if (s.substr(i, 2) == u"--") {
+        while (i < s.size() && s[i] != u'\n') ++i;
+      } else if (s.substr(i, 2) == u"/*") {
+        const std::size_t end = s.find(u"*/", i + 2);
+        i = end == std::u16string_view::npos ? s.size() : end + 2;
+      } else {
+        break;
+      }
+    }
+    std::string word;
+    while (i < s.size() && ((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z'))) {
+      word.push_back(static_cast<char>(s[i] | 0x20));
+      ++i;
+    }
+    if (word.empty()) break;
+    words.push_back(std::move(word));
+  }
+  words.resize(count);
+  return words;
+}
+
+bool ChangesRows(const std::string& keyword) {
+  return keyword == "insert" || keyword == "update" || keyword == "delete" ||
+         keyword == "replace";
+}
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Puts a cached statement back into its unbound, unstarted state when a call leaves, so that
+// no read lock outlives the call and no host value stays bound.
+class ResetOnExit {
+ public:
+  explicit ResetOnExit(sqlite3_stmt* s) : s_(s) {}
+  ~ResetOnExit() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+}  // namespace
+
+struct Transaction::Cache {
+  std::unordered_map<std::u16string, StmtPtr> statements;
+};
+
+// --- Query ------------------------------------------------------------------------------------
+
+Query::Query(Transaction* owner, sqlite3_stmt* stmt, std::uint64_t generation)
+    : owner_(owner), stmt_(stmt), generation_(generation) {}
+
+Query::Query(Query&& other) noexcept
+    : owner_(std::exchange(other.owner_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      generation_(other.generation_),
+      failed_(other.failed_),
+      done_(other.done_) {}
+
+Query& Query::operator=(Query&& other) noexcept {
+  if (this != &other) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    owner_ = std::exchange(other.owner_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    generation_ = other.generation_;
+    failed_ = other.failed_;
+    done_ = other.done_;
+  }
+  return *this;
+}
+
+Query::~Query() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+int Query::ColumnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+std::u16string Query::ColumnName(int column) const {
+  if (!stmt_ || column < 0 || column >= ColumnCount()) return {};
+  const char* name = sqlite3_column_name(stmt_, column);
+  return name ? U16(name) : std::u16string();
+}
+
+std::u16string Query::DeclaredType(int column) const {
+  if (!stmt_ || column < 0 || column >= ColumnCount()) return {};
+  const char* type = sqlite3_column_decltype(stmt_, column);
+  return type ? U16(type) : std::u16string();
+}
+
+StepResult Query::Step() {
+  if (failed_ || !stmt_) return StepResult::Error;
+  // SQLite would start a finished statement over; a finished query stays finished.
+  if (done_) {
+    if (owner_) owner_->SetOk(100, 0);
+    return StepResult::Done;
+  }
+  if (!owner_ || !owner_->IsConnected() || owner_->generation() != generation_) {
+    failed_ = true;
+    if (owner_) owner_->SetError(u"not connected");
+    return StepResult::Error;
+  }
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return StepResult::Row;
+  if (rc == SQLITE_DONE) {
+    done_ = true;
+    owner_->SetOk(100, 0);
+    return StepResult::Done;
+  }
+  failed_ = true;
+  owner_->SetSqliteError(rc);
+  return StepResult::Error;
+}
+
+std::optional<Value> Query::Column(int column, Kind kind) const {
+  if (!stmt_ || column < 0 || column >= ColumnCount()) return std::nullopt;
+  return ReadColumn(stmt_, column, kind);
+}
+
+// --- Transaction ------------------------------------------------------------------------------
+
+Transaction::Transaction() : cache_(std::make_unique<Cache>()) {}
+
+Transaction::~Transaction() { Disconnect(); }
+
+void Transaction::SetOk(std::int32_t code, std::int32_t nrows) {
+  SQLCode = code;
+  SQLNRows = nrows;
+  SQLDBCode = 0;
+  SQLErrText.clear();
+}
+
+void Transaction::SetError(std::u16string text, std::int32_t dbcode) {
+  SQLCode = -1;
+  SQLNRows = 0;
+  SQLDBCode = dbcode;
+  SQLErrText = std::move(text);
+}
+
+void Transaction::SetSqliteError(int rc) {
+  const char* msg = db_ && sqlite3_errcode(db_) != SQLITE_OK ? sqlite3_errmsg(db_)
+                                                              : sqlite3_errstr(rc);
+  SetError(U16(msg ? msg : "database error"), rc);
+}
+
+std::int32_t Transaction::Connect(const std::string& path, bool create) {
+  Disconnect();
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    SetError(u"no database file named");
+    return -1;
+  }
+  sqlite3* db = nullptr;
+  // No URI parsing: a path is a file name, whatever it looks like.
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    // Opening is lazy; reading the schema now tells a file that is no database at Connect.
+    rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) rc = RegisterSqlFunctions(db);
+  if (rc != SQLITE_OK) {
+    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    SetError(U16(std::string("cannot open database: ") + (msg ? msg : "")), rc);
+    sqlite3_close_v2(db);
+    return -1;
+  }
+  sqlite3_busy_timeout(db, busy_timeout_ms_);
+  db_ = db;
+  ++generation_;
+  SetOk();
+  return 0;
+}
+
+void Transaction::Disconnect() {
+  if (!db_) return;
+  // As the client's DISCONNECT does, what is pending is committed; what cannot be committed is
+  // rolled back rather than left to the file's journal.
+  if (!sqlite3_get_autocommit(db_)) {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  cache_->statements.clear();
+  // close_v2: a Query still alive keeps the connection as a zombie until it is destroyed; its
+  // steps fail because the generation has moved on.
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  ++generation_;
+}
+
+void Transaction::SetBusyTimeout(int milliseconds) {
+  busy_timeout_ms_ = milliseconds < 0 ? 0 : milliseconds;
+  if (db_) sqlite3_busy_timeout(db_, busy_timeout_ms_);
+}
+
+bool Transaction::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+bool Transaction::EnsureTransaction() {
+  if (!db_) {
+    SetError(u"not connected");
+    return false;
+  }
+  if (!sqlite3_get_autocommit(db_)) return true;
+  const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    SetSqliteError(rc);
+    return false;
+  }
+  return true;
+}
+
+sqlite3_stmt* Transaction::PrepareOne(std::u16string_view sql, int params) {
+  if (!db_) {
+    SetError(u"not connected");
+    return nullptr;
+  }
+  if (!IsWellFormedUtf16(sql)) {
+    SetError(u"the statement is not well-formed UTF-16");
+    return nullptr;
+  }
+  if (sql.find(u'\0') != std::u16string_view::npos) {
+    SetError(u"the statement contains a NUL character");
+    return nullptr;
+  }
+  const std::string text = Utf16ToUtf8(sql);
+  const char* tail = nullptr;
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()),
+                              SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+  StmtPtr stmt(raw);
+  if (rc != SQLITE_OK) {
+    SetSqliteError(rc);
+    return nullptr;
+  }
+  if (!stmt) {
+    SetError(u"empty statement");
+    return nullptr;
+  }
+  // What follows the first statement must prepare to nothing: blanks, comments, semicolons.
+  const char* const end = text.data() + text.size();
+  while (tail && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* after = nullptr;
+    rc = sqlite3_prepare_v3(db_, tail, static_cast<int>(end - tail), 0, &next, &after);
+    const bool more = rc != SQLITE_OK || next != nullptr;
+    sqlite3_finalize(next);
+    if (more) {
+      SetError(u"only one statement is allowed; text follows the first statement");
+      return nullptr;
+    }
+    if (after == tail) break;
+    tail = after;
+  }
+  const int count = sqlite3_bind_parameter_count(stmt.get());
+  if (params >= 0 && count != params) {
+    SetError(U16("the statement has " + std::to_string(count) + " parameters, " +
+                 std::to_string(params) + " values were given"));
+    return nullptr;
+  }
+  return stmt.release();
+}
+
+sqlite3_stmt* Transaction::Cached(std::u16string_view sql) {
+  auto& map = cache_->statements;
+  if (auto it = map.find(std::u16string(sql)); it != map.end()) return it->second.get();
+  sqlite3_stmt* stmt = PrepareOne(sql, -1);
+  if (!stmt) return nullptr;
+  if (map.size() >= kCacheLimit) map.clear();
+  map.emplace(std::u16string(sql), StmtPtr(stmt));
+  return stmt;
+}
+
+namespace {
+
+// Binds every host value; on failure returns the 1-based index that failed.
+int BindAll(sqlite3_stmt* stmt, std::span<const Value> host, int& failed_index) {
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    const int rc = BindValue(stmt, static_cast<int>(i) + 1, host[i]);
+    if (rc != SQLITE_OK) {
+      failed_index = static_cast<int>(i) + 1;
+      return rc;
+    }
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value> host) {
+  if (!db_) {
+    SetError(u"not connected");
+    return SQLCode;
+  }
+  const std::vector<std::string> words = Keywords(sql, 3);
+  const std::string& keyword = words[0];
+  sqlite3_stmt* stmt = Cached(sql);
+  if (!stmt) return SQLCode;
+  const int params = sqlite3_bind_parameter_count(stmt);
+  if (params != static_cast<int>(host.size())) {
+    SetError(U16("the statement has " + std::to_string(params) + " parameters, " +
+                 std::to_string(host.size()) + " values were given"));
+    return SQLCode;
+  }
+  // Transaction control goes through the same calls as sqlca.Commit() and Rollback(), so that
+  // the open transaction is always the one this object began. "ROLLBACK TO" a savepoint keeps
+  // the transaction and runs as it is.
+  const bool rollback_to =
+      keyword == "rollback" &&
+      (words[1] == "to" || (words[1] == "transaction" && words[2] == "to"));
+  if (keyword == "commit" || keyword == "end") return Commit();
+  if (keyword == "rollback" && !rollback_to) return Rollback();
+  if (keyword == "begin") {
+    if (!EnsureTransaction()) return SQLCode;
+    SetOk();
+    return 0;
+  }
+  if (keyword != "savepoint" && keyword != "release" && keyword != "rollback" &&
+      !EnsureTransaction())
+    return SQLCode;
+
+  ResetOnExit reset(stmt);
+  int bad = 0;
+  if (const int rc = BindAll(stmt, host, bad); rc != SQLITE_OK) {
+    SetError(U16(rc == SQLITE_MISUSE
+                     ? "host variable " + std::to_string(bad) + " is not well-formed UTF-16"
+                     : std::string(sqlite3_errstr(rc))),
+             rc);
+    return SQLCode;
+  }
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    SetOk(0, 1);
+  } else if (rc == SQLITE_DONE) {
+    if (sqlite3_column_count(stmt) > 0) {
+      SetOk(100, 0);
+    } else if (ChangesRows(keyword)) {
+      const int changes = sqlite3_changes(db_);
+      // As the client's drivers report it: a change statement that matched no row is "not
+      // found", which is no error.
+      SetOk(changes == 0 ? 100 : 0, changes);
+    } else {
+      SetOk();
+    }
+  } else {
+    SetSqliteError(rc);
+  }
+  return SQLCode;
+}
+
+std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Value> host,
+                                     std::span<Value* const> targets) {
+  if (!db_) {
+    SetError(u"not connected");
+    return SQLCode;
+  }
+  sqlite3_stmt* stmt = Cached(sql);
+  if (!stmt) return SQLCode;
+  const int params = sqlite3_bind_parameter_count(stmt);
+  if (params != static_cast<int>(host.size())) {
+    SetError(U16("the statement has " + std::to_string(params) + " parameters, " +
+                 std::to_string(host.size()) + " values were given"));
+    return SQLCode;
+  }
+  const int columns = sqlite3_column_count(stmt);
+  if (columns == 0 || !sqlite3_stmt_readonly(stmt)) {
+    SetError(u"SELECT INTO needs a statement that selects");
+    return SQLCode;
+  }
+  if (columns != static_cast<int>(targets.size())) {
+    SetError(U16("the statement selects " + std::to_string(columns) + " columns into " +
+                 std::to_string(targets.size()) + " variables"));
+    return SQLCode;
+  }
+  for (Value* t : targets) {
+    if (!t) {
+      SetError(u"missing INTO variable");
+      return SQLCode;
+    }
+  }
+  if (!EnsureTransaction()) return SQLCode;
+
+  ResetOnExit reset(stmt);
+  int bad = 0;
+  if (const int rc = BindAll(stmt, host, bad); rc != SQLITE_OK) {
+    SetError(U16(rc == SQLITE_MISUSE
+                     ? "host variable " + std::to_string(bad) + " is not well-formed UTF-16"
+                     : std::string(sqlite3_errstr(rc))),
+             rc);
+    return SQLCode;
+  }
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE) {
+    SetOk(100, 0);
+    return SQLCode;
+  }
+  if (rc != SQLITE_ROW) {
+    SetSqliteError(rc);
+    return SQLCode;
+  }
+  std::vector<Value> row;
+  row.reserve(columns);
+  for (int i = 0; i < columns; ++i) {
+    std::optional<Value> v = ReadColumn(stmt, i, targets[i]->kind());
+    if (!v) {
+      SetError(U16("column " + std::to_string(i + 1) + " cannot be read as " +
+                   Utf16ToUtf8(KindName(targets[i]->kind()))));
+      return SQLCode;
+    }
+    row.push_back(std::move(*v));
+  }
+  rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    SetError(u"SELECT INTO returned more than one row");
+    return SQLCode;
+  }
+  if (rc != SQLITE_DONE) {
+    SetSqliteError(rc);
+    return SQLCode;
+  }
+  for (int i = 0; i < columns; ++i) *targets[i] = std::move(row[i]);
+  SetOk(0, 1);
+  return SQLCode;
+}
+
+std::int32_t Transaction::Commit() {
+  if (!db_) {
+    SetError(u"not connected");
+    return SQLCode;
+  }
+  if (sqlite3_get_autocommit(db_)) {
+    SetOk();
+    return 0;
+  }
+  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    SetSqliteError(rc);
+    return SQLCode;
+  }
+  SetOk();
+  return 0;
+}
+
+std::int32_t Transaction::Rollback() {
+  if (!db_) {
+    SetError(u"not connected");
+    return SQLCode;
+  }
+  if (sqlite3_get_autocommit(db_)) {
+    SetOk();
+    return 0;
+  }
+  const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    SetSqliteError(rc);
+    return SQLCode;
+  }
+  SetOk();
+  return 0;
+}
+
+std::optional<Query> Transaction::OpenQuery(std::u16string_view sql,
+                                            std::span<const Value> args) {
+  sqlite3_stmt* raw = PrepareOne(sql, static_cast<int>(args.size()));
+  if (!raw) return std::nullopt;
+  StmtPtr stmt(raw);
+  // Transaction control is "read-only" to SQLite too; a query must also return columns.
+  if (sqlite3_column_count(raw) == 0 || !sqlite3_stmt_readonly(raw)) {
+    SetError(u"a retrieval runs only a read-only query");
+    return std::nullopt;
+  }
+  int bad = 0;
+  if (const int rc = BindAll(raw, args, bad); rc != SQLITE_OK) {
+    SetError(U16(rc == SQLITE_MISUSE
+                     ? "retrieval argument " + std::to_string(bad) + " is not well-formed UTF-16"
+                     : std::string(sqlite3_errstr(rc))),
+             rc);
+    return std::nullopt;
+  }
+  if (!EnsureTransaction()) return std::nullopt;
+  SetOk();
+  return Query(this, stmt.release(), generation_);
+}
+
+}  // namespace pb

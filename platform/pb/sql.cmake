@@ -1,0 +1,5 @@
+# The transaction object over SQLite, its SQL functions and the dynamic SQL areas.
+add_library(pb_sql sql.cc sql_values.cc sql_functions.cc dynamic_sql.cc)
+target_include_directories(pb_sql PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(pb_sql PUBLIC pb_core PkgConfig::SQLITE3)
+dorvex_test(pb_sql_test SOURCES sql_test.cc LIBS pb_sql)
