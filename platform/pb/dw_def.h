@@ -72,6 +72,9 @@ struct DwDefinition {
   std::vector<DwArgument> arguments;
   std::u16string update_table;         // empty: none
   bool read_only = false;
+  // Filter and sort texts as set by SetFilter / SetSort; a loaded object has none.
+  std::u16string filter;
+  std::u16string sort;
   std::vector<DwColumn> columns;
   std::vector<DwCompute> computes;
   std::vector<DwText> texts;

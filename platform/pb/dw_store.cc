@@ -1,0 +1,283 @@
+// Typed column storage (see dw_store.h).
+//
+// Text cells are 64-bit references: arena chunk (24 bits), offset (20 bits), length (20 bits).
+// A text of kBig units or more gets a chunk of its own and its length is that chunk's size.
+// A replaced text is not reclaimed before Clear unless it had its own chunk: items are changed
+// a few at a time, while retrievals, which dominate, start from a cleared store.
+#include "platform/pb/dw_store.h"
+
+#include <cstring>
+
+#include "platform/pb/strings.h"
+#include "platform/pb/utf.h"
+
+namespace pb {
+namespace {
+
+constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
+constexpr std::uint64_t kBig = (std::uint64_t{1} << 20) - 1;
+
+std::uint64_t MakeRef(std::uint64_t chunk, std::uint64_t offset, std::uint64_t len) {
+  return (chunk << 40) | (offset << 20) | len;
+}
+std::size_t RefChunk(std::uint64_t r) { return std::size_t(r >> 40); }
+std::size_t RefOffset(std::uint64_t r) { return std::size_t((r >> 20) & kBig); }
+std::size_t RefLen(std::uint64_t r) { return std::size_t(r & kBig); }
+
+// "YYYY-MM-DD[ hh:mm:ss[.ffffff]]" (also with '/' or '.' in the date).
+std::optional<DateTime> DateTimeOf(std::u16string_view s) {
+  std::size_t sp = s.find(u' ');
+  auto d = DateOf(s.substr(0, sp));
+  if (!d) return std::nullopt;
+  DateTime dt{*d, 0};
+  if (sp == std::u16string_view::npos) return dt;
+  std::u16string_view t = s.substr(sp + 1);
+  int h = 0, m = 0, sec = 0;
+  std::int64_t frac = 0, scale = 1'000'000;
+  auto digits = [&](std::size_t at, int& out) {
+    if (at + 2 > t.size()) return false;
+    for (std::size_t i = at; i < at + 2; ++i)
+      if (t[i] < u'0' || t[i] > u'9') return false;
+    out = (t[at] - u'0') * 10 + (t[at + 1] - u'0');
+    return true;
+  };
+  if (!digits(0, h) || t.size() < 5 || t[2] != u':' || !digits(3, m)) return std::nullopt;
+  std::size_t i = 5;
+  if (i < t.size()) {
+    if (t[i] != u':' || !digits(i + 1, sec)) return std::nullopt;
+    i += 3;
+    if (i < t.size()) {
+      if (t[i] != u'.') return std::nullopt;
+      for (++i; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9') return std::nullopt;
+        if (scale > 1) {
+          scale /= 10;
+          frac += (t[i] - u'0') * scale;
+        }
+      }
+    }
+  }
+  if (h > 23 || m > 59 || sec > 59) return std::nullopt;
+  dt.micros = ((std::int64_t{h} * 60 + m) * 60 + sec) * 1'000'000 + frac;
+  return dt;
+}
+
+}  // namespace
+
+DwStore::DwStore(std::vector<Kind> kinds) {
+  cols_.reserve(kinds.size());
+  for (Kind k : kinds) {
+    cols_.emplace_back();
+    cols_.back().kind = k;
+  }
+}
+
+std::uint32_t DwStore::AppendRow() {
+  const std::uint32_t slot = std::uint32_t(size_++);
+  for (Column& c : cols_) {
+    if ((slot & 63) == 0) c.nulls.push_back(~std::uint64_t{0});
+    else c.nulls[slot >> 6] |= std::uint64_t{1} << (slot & 63);
+    switch (c.kind) {
+      case Kind::Text: c.text.push_back(0); break;
+      case Kind::Number: c.f64.push_back(0); break;
+      case Kind::Decimal: c.dec.push_back(Decimal()); break;
+      case Kind::DateTime: c.dt.push_back(DateTime()); break;
+      default: c.i32.push_back(0); break;
+    }
+  }
+  return slot;
+}
+
+void DwStore::Clear() {
+  for (Column& c : cols_) {
+    c.nulls.clear();
+    c.i32.clear();
+    c.f64.clear();
+    c.dec.clear();
+    c.dt.clear();
+    c.text.clear();
+  }
+  size_ = 0;
+  arena_.clear();
+  arena_size_.clear();
+  arena_used_ = 0;
+  arena_bytes_ = 0;
+}
+
+std::u16string_view DwStore::GetText(std::uint32_t slot, int col) const {
+  const std::uint64_t ref = cols_[col].text[slot];
+  std::size_t len = RefLen(ref);
+  if (len == 0) return {};
+  std::size_t chunk = RefChunk(ref);
+  if (len == kBig) len = arena_size_[chunk];
+  return {arena_[chunk].get() + RefOffset(ref), len};
+}
+
+Value DwStore::Get(std::uint32_t slot, int col) const {
+  const Kind k = cols_[col].kind;
+  if (IsNull(slot, col)) return Value::Null(k);
+  switch (k) {
+    case Kind::Text: return Value::Text(std::u16string(GetText(slot, col)));
+    case Kind::Long: return Value::Long(GetInt(slot, col));
+    case Kind::Number: return Value::Number(GetDouble(slot, col));
+    case Kind::Decimal: return Value::Dec(GetDecimal(slot, col));
+    case Kind::Date: return Value::FromDate(Date{GetInt(slot, col)});
+    case Kind::DateTime: return Value::FromDateTime(GetDateTime(slot, col));
+    case Kind::Boolean: return Value::Bool(GetInt(slot, col) != 0);
+  }
+  return Value::Null(k);
+}
+
+void DwStore::SetInt(std::uint32_t slot, int col, std::int32_t v) {
+  cols_[col].i32[slot] = v;
+  SetNullBit(cols_[col], slot, false);
+}
+void DwStore::SetDouble(std::uint32_t slot, int col, double v) {
+  cols_[col].f64[slot] = v;
+  SetNullBit(cols_[col], slot, false);
+}
+void DwStore::SetDecimal(std::uint32_t slot, int col, const Decimal& v) {
+  cols_[col].dec[slot] = v;
+  SetNullBit(cols_[col], slot, false);
+}
+void DwStore::SetDateTime(std::uint32_t slot, int col, const DateTime& v) {
+  cols_[col].dt[slot] = v;
+  SetNullBit(cols_[col], slot, false);
+}
+
+char16_t* DwStore::Allocate(std::size_t n, std::uint64_t& ref) {
+  if (n >= kBig) {
+    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(n));
+    arena_size_.push_back(std::uint32_t(n));
+    arena_bytes_ += n * 2;
+    // The next short text opens a new shared chunk.
+    arena_used_ = kArenaChunk;
+    const std::size_t big = arena_.size() - 1;
+    ref = MakeRef(big, 0, kBig);
+    return arena_[big].get();
+  }
+  if (arena_.empty() || arena_size_.back() != kArenaChunk || arena_used_ + n > kArenaChunk) {
+    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk));
+    arena_size_.push_back(std::uint32_t(kArenaChunk));
+    arena_bytes_ += kArenaChunk * 2;
+    arena_used_ = 0;
+  }
+  ref = MakeRef(arena_.size() - 1, arena_used_, n);
+  char16_t* p = arena_.back().get() + arena_used_;
+  arena_used_ += n;
+  return p;
+}
+
+void DwStore::ReleaseText(std::uint64_t ref) {
+  if (RefLen(ref) != kBig) return;
+  std::size_t chunk = RefChunk(ref);
+  arena_bytes_ -= std::size_t{arena_size_[chunk]} * 2;
+  arena_[chunk].reset();
+  arena_size_[chunk] = 0;
+}
+
+void DwStore::SetText(std::uint32_t slot, int col, std::u16string_view v) {
+  Column& c = cols_[col];
+  if (!IsNull(slot, col)) ReleaseText(c.text[slot]);
+  std::uint64_t ref = 0;
+  if (!v.empty()) {
+    char16_t* p = Allocate(v.size(), ref);
+    std::memcpy(p, v.data(), v.size() * sizeof(char16_t));
+  }
+  c.text[slot] = ref;
+  SetNullBit(c, slot, false);
+}
+
+void DwStore::SetTextUtf8(std::uint32_t slot, int col, std::string_view utf8) {
+  std::size_t i = 0;
+  const std::size_t n = utf8.size();
+  while (i < n && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+  if (i < n) {  // not plain ASCII: convert once, then store
+    SetText(slot, col, Utf8ToUtf16(utf8));
+    return;
+  }
+  Column& c = cols_[col];
+  if (!IsNull(slot, col)) ReleaseText(c.text[slot]);
+  std::uint64_t ref = 0;
+  if (n > 0) {
+    char16_t* p = Allocate(n, ref);
+    for (std::size_t k = 0; k < n; ++k) p[k] = char16_t(static_cast<unsigned char>(utf8[k]));
+  }
+  c.text[slot] = ref;
+  SetNullBit(c, slot, false);
+}
+
+bool DwStore::Set(std::uint32_t slot, int col, const Value& v) {
+  const Kind k = cols_[col].kind;
+  if (v.is_null()) {
+    if (k == Kind::Text && !IsNull(slot, col)) ReleaseText(cols_[col].text[slot]);
+    SetNull(slot, col);
+    return true;
+  }
+  const bool text = v.kind() == Kind::Text;
+  switch (k) {
+    case Kind::Text:
+      SetText(slot, col, text ? std::u16string_view(v.text()) : std::u16string_view(StringOf(v)));
+      return true;
+    case Kind::Long:
+      if (text && !IsNumber(v.text())) return false;
+      if (!text && !v.is_numeric()) return false;
+      SetInt(slot, col, LongOf(v));
+      return true;
+    case Kind::Number:
+      if (text && !IsNumber(v.text())) return false;
+      if (!text && !v.is_numeric()) return false;
+      SetDouble(slot, col, DoubleOf(v));
+      return true;
+    case Kind::Decimal: {
+      std::optional<Decimal> d;
+      if (text) d = Decimal::Parse(Trim(v.text()));
+      else if (v.kind() == Kind::Decimal) d = v.decimal();
+      else if (v.kind() == Kind::Long) d = Decimal::FromLong(v.long_value());
+      else if (v.kind() == Kind::Number) d = Decimal::FromDouble(v.number());
+      if (!d) return false;
+      SetDecimal(slot, col, *d);
+      return true;
+    }
+    case Kind::Date: {
+      std::optional<Date> d;
+      if (text) {
+        auto dt = DateTimeOf(Trim(v.text()));
+        if (dt) d = dt->date;
+      } else if (v.kind() == Kind::Date) d = v.date();
+      else if (v.kind() == Kind::DateTime) d = v.datetime().date;
+      if (!d) return false;
+      SetInt(slot, col, d->jdn);
+      return true;
+    }
+    case Kind::DateTime: {
+      std::optional<DateTime> d;
+      if (text) d = DateTimeOf(Trim(v.text()));
+      else if (v.kind() == Kind::DateTime) d = v.datetime();
+      else if (v.kind() == Kind::Date) d = DateTime{v.date(), 0};
+      if (!d) return false;
+      SetDateTime(slot, col, *d);
+      return true;
+    }
+    case Kind::Boolean:
+      if (v.kind() == Kind::Boolean) SetInt(slot, col, v.boolean() ? 1 : 0);
+      else if (v.kind() == Kind::Long) SetInt(slot, col, v.long_value() != 0);
+      else return false;
+      return true;
+  }
+  return false;
+}
+
+std::size_t DwStore::MemoryUse() const {
+  std::size_t b = arena_bytes_;
+  for (const Column& c : cols_) {
+    b += c.nulls.capacity() * 8;
+    auto chunks = [](std::size_t n) { return (n + ChunkedVector<int>::kChunk - 1) >> 14 << 14; };
+    b += chunks(c.i32.size()) * 4 + chunks(c.f64.size()) * 8 +
+         chunks(c.dec.size()) * sizeof(Decimal) + chunks(c.dt.size()) * sizeof(DateTime) +
+         chunks(c.text.size()) * 8;
+  }
+  return b;
+}
+
+}  // namespace pb

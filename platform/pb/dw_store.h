@@ -1,0 +1,120 @@
+// Typed column storage of a DataWindow's rows.
+//
+// A retrieval of a million rows must cost little more than stepping the statement, and holding
+// them little more than the database file. So cells are not Values: each column keeps its own
+// array of its type (int32 for long, date and boolean; double; Decimal; DateTime; texts as
+// references into an arena of UTF-16 units) and a null bitmap. Arrays grow in fixed chunks so
+// that growing never copies what is already stored, and the peak stays near the final size.
+//
+// Rows are addressed by slot: a slot is given once by AppendRow and stays the row's identity
+// until Clear. Which slots are visible, deleted or in what order is the engine's business.
+// A text read through GetText stays valid until the next change of that cell or Clear.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pb/value.h"
+
+namespace pb {
+
+// A vector that grows by chunks of 2^14 elements; elements never move.
+template <class T>
+class ChunkedVector {
+ public:
+  static constexpr unsigned kShift = 14;
+  static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+  const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+  void push_back(const T& v) {
+    if ((size_ & (kChunk - 1)) == 0 && (size_ >> kShift) == chunks_.size())
+      chunks_.push_back(std::make_unique<T[]>(kChunk));
+    (*this)[size_++] = v;
+  }
+  void clear() {
+    chunks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+class DwStore {
+ public:
+  explicit DwStore(std::vector<Kind> kinds = {});
+  DwStore(const DwStore&) = delete;
+  DwStore& operator=(const DwStore&) = delete;
+
+  int column_count() const { return int(cols_.size()); }
+  Kind kind(int col) const { return cols_[col].kind; }
+  std::size_t size() const { return size_; }
+
+  // Adds a row with every cell null; returns its slot.
+  std::uint32_t AppendRow();
+  void Clear();
+
+  // REQUIRES: slot < size(), 0 <= col < column_count(). The typed getters REQUIRE the column's
+  // kind (GetLong also serves boolean and date day numbers).
+  bool IsNull(std::uint32_t slot, int col) const {
+    const Column& c = cols_[col];
+    return (c.nulls[slot >> 6] >> (slot & 63)) & 1;
+  }
+  std::int32_t GetInt(std::uint32_t slot, int col) const { return cols_[col].i32[slot]; }
+  double GetDouble(std::uint32_t slot, int col) const { return cols_[col].f64[slot]; }
+  const Decimal& GetDecimal(std::uint32_t slot, int col) const { return cols_[col].dec[slot]; }
+  const DateTime& GetDateTime(std::uint32_t slot, int col) const { return cols_[col].dt[slot]; }
+  std::u16string_view GetText(std::uint32_t slot, int col) const;
+  // The cell as a Value of the column's kind (null keeps the kind).
+  Value Get(std::uint32_t slot, int col) const;
+
+  void SetNull(std::uint32_t slot, int col) { SetNullBit(cols_[col], slot, true); }
+  void SetInt(std::uint32_t slot, int col, std::int32_t v);
+  void SetDouble(std::uint32_t slot, int col, double v);
+  void SetDecimal(std::uint32_t slot, int col, const Decimal& v);
+  void SetDateTime(std::uint32_t slot, int col, const DateTime& v);
+  void SetText(std::uint32_t slot, int col, std::u16string_view v);
+  // Appends UTF-8 text converted to UTF-16 (the retrieval's path: no temporary string).
+  void SetTextUtf8(std::uint32_t slot, int col, std::string_view utf8);
+  // Stores `v` converted to the column's kind as the runtime converts on assignment (a number
+  // into a long truncates, a text into a number reads its number, a text that is no date into
+  // a date gives null). False when `v` cannot be read as the kind at all (the cell is unchanged).
+  bool Set(std::uint32_t slot, int col, const Value& v);
+
+  // Bytes held, for the memory benchmark.
+  std::size_t MemoryUse() const;
+
+ private:
+  struct Column {
+    Kind kind;
+    std::vector<std::uint64_t> nulls;
+    ChunkedVector<std::int32_t> i32;
+    ChunkedVector<double> f64;
+    ChunkedVector<Decimal> dec;
+    ChunkedVector<DateTime> dt;
+    ChunkedVector<std::uint64_t> text;  // TextRef
+  };
+  static void SetNullBit(Column& c, std::uint32_t slot, bool null) {
+    std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+    if (null) c.nulls[slot >> 6] |= bit; else c.nulls[slot >> 6] &= ~bit;
+  }
+  // Reserves `n` units in the arena; returns the reference and where to write.
+  char16_t* Allocate(std::size_t n, std::uint64_t& ref);
+  void ReleaseText(std::uint64_t ref);
+
+  std::vector<Column> cols_;
+  std::size_t size_ = 0;
+  // Text arena: chunks of kArenaChunk units; a text longer than a chunk gets one of its own.
+  std::vector<std::unique_ptr<char16_t[]>> arena_;
+  std::vector<std::uint32_t> arena_size_;  // units of each chunk
+  std::size_t arena_used_ = 0;             // units used in the last shared chunk
+  std::size_t arena_bytes_ = 0;
+};
+
+}  // namespace pb

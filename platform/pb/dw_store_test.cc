@@ -1,0 +1,101 @@
+// Typed column storage: every kind's round trip, nulls, the conversions of Set, and texts that
+// cross the arena's chunk boundary or need a chunk of their own.
+#include "platform/pb/dw_store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/pb/strings.h"
+#include "platform/pb/utf.h"
+
+namespace pb {
+namespace {
+
+TEST(DwStore, KeepsEveryKindAndItsNulls) {
+  DwStore s({Kind::Text, Kind::Long, Kind::Number, Kind::Decimal, Kind::Date, Kind::DateTime,
+             Kind::Boolean});
+  for (int i = 0; i < 70000; ++i) s.AppendRow();  // crosses chunk and bitmap-word boundaries
+  for (int c = 0; c < 7; ++c) EXPECT_TRUE(s.IsNull(69999, c));
+  const std::uint32_t r = 65537;
+  EXPECT_TRUE(s.Set(r, 0, Value::Text(u"姓名")));
+  EXPECT_TRUE(s.Set(r, 1, Value::Long(-5)));
+  EXPECT_TRUE(s.Set(r, 2, Value::Number(2.5)));
+  EXPECT_TRUE(s.Set(r, 3, Value::Dec(*Decimal::Parse(u"12.34"))));
+  EXPECT_TRUE(s.Set(r, 4, Value::FromDate(Date{2451545})));
+  EXPECT_TRUE(s.Set(r, 5, Value::FromDateTime(DateTime{Date{2451545}, 42})));
+  EXPECT_TRUE(s.Set(r, 6, Value::Bool(true)));
+  EXPECT_EQ(s.Get(r, 0), Value::Text(u"姓名"));
+  EXPECT_EQ(s.Get(r, 1), Value::Long(-5));
+  EXPECT_EQ(s.Get(r, 2), Value::Number(2.5));
+  EXPECT_EQ(s.Get(r, 3), Value::Dec(*Decimal::Parse(u"12.34")));
+  EXPECT_EQ(s.Get(r, 4), Value::FromDate(Date{2451545}));
+  EXPECT_EQ(s.Get(r, 5), Value::FromDateTime(DateTime{Date{2451545}, 42}));
+  EXPECT_EQ(s.Get(r, 6), Value::Bool(true));
+  EXPECT_TRUE(s.IsNull(r - 1, 0));
+  EXPECT_TRUE(s.IsNull(r + 1, 1));
+  EXPECT_TRUE(s.Set(r, 0, Value::Null(Kind::Text)));
+  EXPECT_EQ(s.Get(r, 0), Value::Null(Kind::Text));
+  EXPECT_EQ(s.Get(r, 2).kind(), Kind::Number);
+}
+
+TEST(DwStore, ConvertsOnAssignment) {
+  DwStore s({Kind::Text, Kind::Long, Kind::Number, Kind::Decimal, Kind::Date});
+  s.AppendRow();
+  struct Case {
+    int col;
+    Value in;
+    bool ok;
+    Value out;
+  } cases[] = {
+      {0, Value::Long(4), true, Value::Text(u"4")},
+      {0, Value::Number(50.5), true, Value::Text(u"50.5")},
+      {1, Value::Number(12.9), true, Value::Long(12)},
+      {1, Value::Text(u"04"), true, Value::Long(4)},
+      {1, Value::Text(u"abc"), false, Value::Long(4)},
+      {2, Value::Long(3), true, Value::Number(3)},
+      {2, Value::FromDate(Date{1}), false, Value::Number(3)},
+      {3, Value::Number(0.015), true, Value::Dec(*Decimal::Parse(u"0.015"))},
+      {3, Value::Text(u" 1.50 "), true, Value::Dec(*Decimal::Parse(u"1.5"))},
+      {4, Value::Text(u"2024/02/29"), true, Value::FromDate(Date::FromYmd(2024, 2, 29))},
+      {4, Value::Text(u"2023/02/29"), false, Value::FromDate(Date::FromYmd(2024, 2, 29))},
+      {4, Value::Text(u"2024-01-02 10:11:12"), true, Value::FromDate(Date::FromYmd(2024, 1, 2))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.Set(0, c.col, c.in), c.ok) << c.col << " " << Utf16ToUtf8(StringOf(c.in));
+    EXPECT_EQ(s.Get(0, c.col), c.out) << c.col << " " << Utf16ToUtf8(StringOf(c.in));
+  }
+}
+
+TEST(DwStore, TextsAcrossChunksAndLongTexts) {
+  DwStore s({Kind::Text});
+  std::u16string chunkish(300000, u'x');
+  for (int i = 0; i < 10; ++i) {
+    s.AppendRow();
+    chunkish[0] = char16_t(u'a' + i);
+    s.SetText(i, 0, chunkish);
+  }
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(s.GetText(i, 0).size(), 300000u);
+    EXPECT_EQ(s.GetText(i, 0)[0], char16_t(u'a' + i));
+  }
+  std::u16string huge(3'000'000, u'y');
+  std::uint32_t r = s.AppendRow();
+  s.SetText(r, 0, huge);
+  std::uint32_t r2 = s.AppendRow();
+  s.SetTextUtf8(r2, 0, "short ascii");
+  std::uint32_t r3 = s.AppendRow();
+  s.SetTextUtf8(r3, 0, "\xe7\xac\xac 3");
+  EXPECT_EQ(s.GetText(r, 0), huge);
+  EXPECT_EQ(s.GetText(r2, 0), u"short ascii");
+  EXPECT_EQ(s.GetText(r3, 0), u"第 3");
+  s.SetText(r, 0, u"now short");
+  EXPECT_EQ(s.GetText(r, 0), u"now short");
+  EXPECT_EQ(s.GetText(9, 0)[0], u'j');
+  s.SetText(r2, 0, u"");
+  EXPECT_FALSE(s.IsNull(r2, 0));
+  EXPECT_EQ(s.GetText(r2, 0), u"");
+  s.Clear();
+  EXPECT_EQ(s.size(), 0u);
+}
+
+}  // namespace
+}  // namespace pb
