@@ -1,0 +1,78 @@
+// DataWindow expressions: the text of filters, finds, sort keys and computed fields, compiled
+// once against the DataWindow's columns and evaluated row by row.
+//
+// Compile resolves every name and checks every function's arity, so evaluation never fails: it
+// only answers values (null where an operand is null or an argument is out of the function's
+// domain). The compiled form is a typed tree whose column reads go through the row's typed
+// getters, so that a filter over a million rows does not allocate for reads and comparisons.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/pb/value.h"
+
+namespace pb {
+
+// What names mean at compile time: columns and computed fields of one DataWindow.
+class ExprSchema {
+ public:
+  virtual ~ExprSchema() = default;
+  // Index of the column (or computed field) named `name`, compared without regard to case; -1 none.
+  virtual int FindColumn(std::u16string_view name) const = 0;
+  virtual Kind ColumnKind(int index) const = 0;
+};
+
+// One row at evaluation time. Text views stay valid until the next call on the same row object.
+// Only the getter of the column's own kind is called: GetLong for Long columns, GetNumber for
+// Number columns, GetText for Text columns, Get for the others; IsNull comes first.
+class ExprRow {
+ public:
+  virtual ~ExprRow() = default;
+  virtual bool IsNull(int index) const = 0;
+  virtual std::int32_t GetLong(int index) const = 0;         // Long columns
+  virtual double GetNumber(int index) const = 0;             // Number columns
+  virtual std::u16string_view GetText(int index) const = 0;  // Text columns
+  virtual Value Get(int index) const = 0;                    // any kind (decimal, date, ...)
+  virtual std::int32_t RowNumber() const { return 0; }       // 1-based, for getrow()/currentrow
+  virtual std::int32_t RowCount() const { return 0; }        // for rowcount() where no column
+};
+
+// Where a text failed to compile: offset in UTF-16 units from 0 and a message for the user.
+struct ExprError {
+  std::size_t offset = 0;
+  std::u16string message;
+};
+
+class ExprNode;  // the compiled tree, private to expr_*.cc
+
+// Compiled once, evaluated per row; copyable (copies share the immutable tree).
+class Expression {
+ public:
+  // nullopt when the text does not parse, names an unknown column or function, passes a wrong
+  // number of arguments, or nests deeper than kMaxDepth; `error` (when given) says where and why.
+  static std::optional<Expression> Compile(std::u16string_view text, const ExprSchema& schema,
+                                           ExprError* error = nullptr);
+
+  static constexpr int kMaxDepth = 200;
+
+  Value Evaluate(const ExprRow& row) const;
+  // Filters and finds: only a non-null true counts (a number counts as true when non-zero).
+  bool IsTrue(const ExprRow& row) const;
+  Kind ResultKind() const;
+  // The text as compiled.
+  const std::u16string& Text() const { return text_; }
+
+ private:
+  Expression(std::shared_ptr<const ExprNode> root, std::u16string text)
+      : root_(std::move(root)), text_(std::move(text)) {}
+
+  std::shared_ptr<const ExprNode> root_;
+  std::u16string text_;
+};
+
+}  // namespace pb
