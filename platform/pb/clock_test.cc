@@ -1,0 +1,24 @@
+// today(): pinned for reproducible runs, the system date otherwise.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/pb/clock.h"
+
+namespace pb {
+namespace {
+
+TEST(PbClock, PinnedAndSystemDate) {
+  const Date pinned = Date::FromYmd(2023, 6, 15);
+  SetToday(pinned);
+  EXPECT_EQ(Today(), pinned);
+  SetToday(std::nullopt);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const Date expected = Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  EXPECT_LE(std::abs(Today().jdn - expected.jdn), 1);  // a run across midnight moves a day
+}
+
+}  // namespace
+}  // namespace pb
