@@ -296,7 +296,8 @@ std::u16string StringOf(const Value& v) {
     case Kind::DateTime: {
       const DateTime dt = v.datetime();
       std::u16string out = DateText(dt.date);
-      const std::int64_t secs = dt.micros / 1000000;
+      constexpr std::int64_t kDayMicros = 86'400'000'000;
+      const std::int64_t secs = ((dt.micros % kDayMicros + kDayMicros) % kDayMicros) / 1000000;
       out.push_back(u' ');
       AppendPadded(out, int(secs / 3600 % 24), 2);
       out.push_back(u':');

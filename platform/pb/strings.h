@@ -41,11 +41,14 @@ std::u16string Space(std::int32_t n);
 std::int32_t Asc(std::u16string_view s);      // first UTF-16 unit, 0 for ""
 std::u16string Char(std::int32_t code);
 bool IsNumber(std::u16string_view s);
-// IsDate accepts "YYYY/MM/DD", "YYYY-MM-DD" and "YYYY.MM.DD" of the proleptic Gregorian calendar.
+// IsDate accepts "YYYY/MM/DD", "YYYY-MM-DD" and "YYYY.MM.DD" (month and day of one or two
+// digits, one separator throughout, nothing around) naming a day of the proleptic Gregorian
+// calendar in the years 1..9999.
 bool IsDate(std::u16string_view s);
 // Match(s, pattern): the runtime's pattern matcher. Anchors ^ and $, '.', bracket sets with
 // ranges and ^ negation, the repeaters * + ?, and '\' quoting; unanchored means "anywhere".
-// A malformed pattern matches nothing.
+// A malformed pattern (unclosed '[', trailing '\', reversed range) and the empty pattern
+// match nothing. Linear in the text for a given pattern: no input makes it backtrack.
 bool Match(std::u16string_view s, std::u16string_view pattern);
 
 // --- conversions ----------------------------------------------------------------------------

@@ -38,7 +38,9 @@ struct DateTime {
 };
 
 // Exact decimal fixed point as the runtime's decimal type: up to 28 significant digits,
-// scale 0..18. Arithmetic never throws; division by zero gives zero and sets *failed where asked.
+// scale 0..18. Arithmetic never throws: a result needing more digits rounds half away from zero
+// at the last digit it can hold, one beyond 28 integer digits saturates at +-(10^28 - 1), and
+// division by zero gives zero. Values are kept without trailing zeros after the point.
 class Decimal {
  public:
   constexpr Decimal() = default;
