@@ -11,3 +11,46 @@ dorvex_test(probe_requests_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/cgi_request_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_test.cc
   LIBS probe_requests broadband_web)
+
+# The check, its reply and the export. The XML document class is used through xml_use.h.
+if(TARGET probe_xml)
+  set(_probe_xml_use ${CMAKE_CURRENT_SOURCE_DIR}/xml_use.cc)
+  set(_probe_xml_lib probe_xml)
+else()
+  set(_probe_xml_use ${CMAKE_CURRENT_SOURCE_DIR}/xml_use_pending.cc)
+  set(_probe_xml_lib)
+endif()
+add_library(probe_check STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/check.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/reply.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/siblings.cc
+  ${_probe_xml_use})
+target_include_directories(probe_check PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(probe_check PUBLIC probe_requests ${_probe_xml_lib})
+
+dorvex_test(probe_check_test SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/check_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/reply_test.cc
+  LIBS probe_check broadband_web)
+
+# libDorvex.so, beside the sibling libraries (DORVEX_PROBE_LIB_DIR, set by platform/broadband).
+if(TARGET win32_text)
+  add_library(Dorvex SHARED
+    ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_app.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_export.cc)
+  target_link_libraries(Dorvex PRIVATE probe_check win32_text)
+  target_link_options(Dorvex PRIVATE
+    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/dorvex.map)
+  set_target_properties(Dorvex PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${DORVEX_PROBE_LIB_DIR}
+    LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dorvex.map)
+  add_dependencies(Dorvex broadband_siblings)
+endif()
+
+if(TARGET Dorvex AND BUILD_TESTING)
+  dorvex_test(probe_export_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_export_test.cc
+    LIBS broadband_web pb_utf ${CMAKE_DL_LIBS})
+  target_compile_definitions(probe_export_test PRIVATE
+    DORVEX_PROBE_LIBRARY="$<TARGET_FILE:Dorvex>")
+  add_dependencies(probe_export_test Dorvex)
+endif()
