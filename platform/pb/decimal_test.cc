@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "platform/pb/value.h"
@@ -242,6 +243,33 @@ TEST(PbDecimal, ToNumbers) {
   EXPECT_EQ(Str(Decimal::FromUnits(12345, 2)), "123.45");
   EXPECT_EQ(Str(Decimal::FromUnits(12, -3)), "12000");
   EXPECT_EQ(Decimal::FromUnits(1500, 3).scale(), 1);  // trailing zeros dropped
+}
+
+// Identities that hold exactly while no result needs more than 28 digits or 18 places: they
+// catch misaligned scales, lost carries and wrong signs across random operands.
+TEST(PbDecimal, ExactIdentitiesOnRandomOperands) {
+  std::mt19937_64 rng(1729);
+  const auto random_decimal = [&rng] {
+    const std::int64_t units =
+        std::uniform_int_distribution<std::int64_t>(-999'999'999'999, 999'999'999'999)(rng);
+    const int scale = std::uniform_int_distribution<int>(0, 6)(rng);
+    return Decimal::FromUnits(units, scale);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const Decimal a = random_decimal(), b = random_decimal();
+    ASSERT_EQ((a + b) - b, a) << Str(a) << " " << Str(b);
+    ASSERT_EQ(a + b, b + a) << Str(a) << " " << Str(b);
+    ASSERT_EQ(a * b, b * a) << Str(a) << " " << Str(b);
+    if (!b.is_zero()) {
+      ASSERT_EQ((a * b) / b, a) << Str(a) << " " << Str(b);
+    }
+    ASSERT_EQ(Decimal::Parse(a.ToString()), a) << Str(a);
+    const auto cmp = a <=> b;
+    const double diff = a.ToDouble() - b.ToDouble();
+    ASSERT_EQ(cmp < 0, diff < 0) << Str(a) << " " << Str(b);
+    ASSERT_EQ(cmp > 0, diff > 0) << Str(a) << " " << Str(b);
+    ASSERT_EQ((a - b).is_zero(), cmp == 0);
+  }
 }
 
 }  // namespace
