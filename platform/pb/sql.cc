@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -90,8 +91,16 @@ class ResetOnExit {
 
 }  // namespace
 
+// Looked up by the caller's view, so that a cache hit costs no copy of the text.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const {
+    return std::hash<std::u16string_view>()(s);
+  }
+};
+
 struct Transaction::Cache {
-  std::unordered_map<std::u16string, StmtPtr> statements;
+  std::unordered_map<std::u16string, StmtPtr, TextHash, std::equal_to<>> statements;
 };
 
 // --- Query ------------------------------------------------------------------------------------
@@ -198,9 +207,11 @@ std::int32_t Transaction::Connect(const std::string& path, bool create) {
     return -1;
   }
   sqlite3* db = nullptr;
-  // No URI parsing: a path is a file name, whatever it looks like.
+  // A path is a file name, whatever it looks like: the library may be built to read "file:"
+  // names as URIs with options, which "./" in front turns back into a plain relative name.
+  const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
     // Opening is lazy; reading the schema now tells a file that is no database at Connect.
@@ -311,7 +322,7 @@ sqlite3_stmt* Transaction::PrepareOne(std::u16string_view sql, int params) {
 
 sqlite3_stmt* Transaction::Cached(std::u16string_view sql) {
   auto& map = cache_->statements;
-  if (auto it = map.find(std::u16string(sql)); it != map.end()) return it->second.get();
+  if (auto it = map.find(sql); it != map.end()) return it->second.get();
   sqlite3_stmt* stmt = PrepareOne(sql, -1);
   if (!stmt) return nullptr;
   if (map.size() >= kCacheLimit) map.clear();

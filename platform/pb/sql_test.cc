@@ -237,6 +237,19 @@ TEST(SqlFileTest, ConnectFailures) {
   EXPECT_TRUE(sqlca.IsConnected());
 }
 
+TEST(SqlFileTest, PathIsAFileNameNotAUri) {
+  TempDir dir;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.File(""));
+  Transaction sqlca;
+  const std::int32_t rc = sqlca.Connect("file:u.db?mode=memory", true);
+  const bool on_disk = fs::exists("file:u.db?mode=memory");
+  sqlca.Disconnect();
+  fs::current_path(before);
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(on_disk);  // a file of that name, not an in-memory database
+}
+
 TEST(SqlFileTest, ReadOnlyFileRefusesWrites) {
   if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind root";
   TempDir dir;
