@@ -9,11 +9,11 @@
 //   USB_ACCESS_CODE     five digits, default 40738 (what the host's web service expects)
 //   USB_REQUEST_STAMP   four digits, default 0380
 //   WEB_TEST_URL1       http(s) address, default http://web-test.invalid/
-//   WEB_TEST_URL2       http(s) address with a literal IPv4 host, default http://192.0.2.1/
+//   WEB_TEST_URL2       http(s) address with a literal IPv4 host, default http://198.51.100.1/
 //   CONNECT_TIMEOUT_MS  1..600000, default 3000
 //   REQUEST_TIMEOUT_MS  1..600000, default 10000 (the whole request)
 // The default web test addresses are reserved names and addresses (RFC 2606 ".invalid", RFC
-// 5737 TEST-NET-1) that reach no one; a deployment sets its real ones.
+// 5737 TEST-NET-2) meant to reach no one; a deployment sets its real ones.
 #pragma once
 
 #include <span>
@@ -34,7 +34,7 @@ struct ProbeSettings {
   std::string access_code = "40738";
   std::string request_stamp = "0380";
   std::string web_test_url1 = "http://web-test.invalid/";
-  std::string web_test_url2 = "http://192.0.2.1/";
+  std::string web_test_url2 = "http://198.51.100.1/";
   long connect_timeout_ms = 3000;
   long request_timeout_ms = 10000;
 };

@@ -63,7 +63,7 @@ TEST(Settings, ProbeSettingsDefaultsAndValidation) {
   EXPECT_EQ(d.access_code, "40738");
   EXPECT_EQ(d.request_stamp, "0380");
   EXPECT_EQ(d.web_test_url1, "http://web-test.invalid/");
-  EXPECT_EQ(d.web_test_url2, "http://192.0.2.1/");
+  EXPECT_EQ(d.web_test_url2, "http://198.51.100.1/");
   EXPECT_EQ(d.connect_timeout_ms, 3000);
   EXPECT_EQ(d.request_timeout_ms, 10000);
 
@@ -88,7 +88,7 @@ TEST(Settings, ProbeSettingsDefaultsAndValidation) {
   EXPECT_EQ(bad.access_code, "40738");
   EXPECT_EQ(bad.request_stamp, "0380");
   EXPECT_EQ(bad.web_test_url1, "http://web-test.invalid/");
-  EXPECT_EQ(bad.web_test_url2, "http://192.0.2.1/");
+  EXPECT_EQ(bad.web_test_url2, "http://198.51.100.1/");
   EXPECT_EQ(bad.connect_timeout_ms, 3000);
   EXPECT_EQ(bad.request_timeout_ms, 10000);
 }

@@ -1,7 +1,287 @@
+// dorvex probe: calls the workstation probe the way the broadband application does, against a
+// local double of the application's web service, and shows what came back.
+//
+// It starts the web-service double on 127.0.0.1 (a free port), writes the settings files under a
+// fresh temporary root pointing at it (the web test addresses too, so no traffic leaves the
+// machine), loads libDorvex.so with dlopen, looks up "Dorvex", calls it with a UTF-16 buffer of
+// 4096 characters, and prints the reply attribute by attribute with what each means, then the
+// requests the service received, in order. The access code of the USB-count request is masked in
+// the output. The sibling libraries answer from --profile FILE, else from what Linux offers.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/dorvex/commands.h"
+#include "platform/broadband/linux_facts.h"
+#include "platform/broadband/web_service.h"
+#include "platform/pb/utf.h"
+#include "platform/win32/codepage.h"
+#include "probe/reply_reader.h"
 
 namespace dorvex_cli {
+namespace {
 
-int CmdProbe(Args) { return NotYet("probe"); }
+constexpr std::string_view kUsage =
+    "usage: dorvex probe [--profile FILE] [--json]\n"
+    "\n"
+    "Calls Dorvex in libDorvex.so against a local double of the broadband application's web\n"
+    "service (127.0.0.1 only) and prints the reply, attribute by attribute, and the requests the\n"
+    "service received, in order.\n"
+    "  --profile FILE  answers of the sibling libraries (export=value lines, UTF-8); without it\n"
+    "                  they answer from what Linux offers\n"
+    "  --json          one JSON object: reply, attributes, requests\n"
+    "The library is DORVEX_PROBE_LIBRARY when set, else the one of this build.\n";
+
+struct Meaning {
+  const char* name;
+  const char* text;
+};
+
+constexpr Meaning kMeanings[] = {
+    {"RESULTCODE", "result code"},
+    {"RESULT", "result text"},
+    {"_1", "operating-system name"},
+    {"_2", "operating-system language"},
+    {"_3", "service pack"},
+    {"_4", "USB chipset"},
+    {"_5", "USB device count (from the web service)"},
+    {"_6", "processor speed"},
+    {"_7", "memory"},
+    {"_8", "firewall setting"},
+    {"_9", "firewall state"},
+    {"_10", "anti-virus software"},
+    {"_11", "anti-virus on (0/1)"},
+    {"_12", "network adapter count"},
+    {"_13", "web reachable (0/1)"},
+    {"_14", "adapter present (0/1)"},
+    {"_15", "network text (or the network-card answer)"},
+    {"_16", "adapter type"},
+    {"_17", "DHCP"},
+    {"_18", "IP address"},
+    {"_19", "network mask"},
+    {"_20", "gateway"},
+    {"_21", "wireless signal quality"},
+    {"_22", "wireless encryption"},
+    {"_23", "wireless key type"},
+    {"_24", "wireless LAN in use"},
+    {"_25", "(always empty)"},
+    {"_26", "(always empty)"},
+    {"_27", "(always empty)"},
+    {"_28", "(always empty)"},
+    {"_29", "(always empty)"},
+    {"_30", "(always empty)"},
+    {"_31", "(always empty)"},
+    {"_32", "(always empty)"},
+    {"_33", "browser installed (0/1)"},
+    {"_34", "browser type"},
+    {"_35", "browser version"},
+    {"_36", "browser proxy server"},
+    {"_37", "default connection"},
+    {"_38", "ping value"},
+    {"_39", "DNS answers (0/1)"},
+    {"_40", "web reachable (0/1), as _13"},
+};
+
+std::string JsonString(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The access code is a secret of the web service: never shown.
+std::string MaskAccessCode(std::string target) {
+  if (target.find("service=GET_USBCOUNT") == std::string::npos) return target;
+  size_t p = target.find("&pass=");
+  if (p == std::string::npos) return target;
+  p += 6;
+  size_t e = target.find('&', p);
+  target.replace(p, (e == std::string::npos ? target.size() : e) - p, "*****");
+  return target;
+}
+
+// Request texts are bytes of the ANSI code page (936); shown as UTF-8.
+std::string ShowAnsi(const std::string& bytes) {
+  if (bytes.empty()) return "";
+  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) return bytes;
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return pb::Utf16ToUtf8(wide);
+}
+
+class TempRoot {
+ public:
+  TempRoot() {
+    std::string templ = (std::filesystem::temp_directory_path() / "dorvex-probe-XXXXXX").string();
+    if (mkdtemp(templ.data()) != nullptr) path_ = templ;
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string LibraryPath() {
+  if (const char* env = std::getenv("DORVEX_PROBE_LIBRARY"); env != nullptr && *env) return env;
+#ifdef DORVEX_PROBE_LIBRARY
+  return DORVEX_PROBE_LIBRARY;
+#else
+  return "libDorvex.so";
+#endif
+}
+
+}  // namespace
+
+int CmdProbe(Args args) {
+  std::string profile;
+  bool json = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      return 0;
+    }
+    if (args[i] == "--json") {
+      json = true;
+    } else if (args[i] == "--profile" && i + 1 < args.size()) {
+      profile = std::string(args[++i]);
+    } else {
+      std::fprintf(stderr, "dorvex probe: unexpected argument '%.*s'\n%.*s",
+                   static_cast<int>(args[i].size()), args[i].data(),
+                   static_cast<int>(kUsage.size()), kUsage.data());
+      return 2;
+    }
+  }
+  std::error_code ec;
+  if (!profile.empty()) {
+    if (!std::filesystem::is_regular_file(profile, ec)) {
+      std::fprintf(stderr, "dorvex probe: no profile file '%s'\n", profile.c_str());
+      return 2;
+    }
+    profile = std::filesystem::absolute(profile, ec).string();
+  }
+
+  TempRoot root;
+  if (root.path().empty()) {
+    std::fprintf(stderr, "dorvex probe: cannot make a temporary folder\n");
+    return 1;
+  }
+  broadband::WebServiceOptions options;
+  options.settings_root = root.path().string();
+  options.usb_count = broadband::linux_facts::UsbDeviceCount();
+  std::string card = broadband::linux_facts::PrimaryNetInfo().name;
+  options.netcard_answer = card.empty() ? "(no network card)" : card;
+  broadband::WebServiceDouble web(options);
+  if (!web.Start()) {
+    std::fprintf(stderr, "dorvex probe: cannot start the local web service\n");
+    return 1;
+  }
+  std::filesystem::create_directories(root.path() / "sysconfig", ec);
+  std::filesystem::create_directories(root.path() / "clientconfig", ec);
+  {
+    std::ofstream sys(root.path() / "sysconfig" / "sys.ini", std::ios::binary);
+    sys << "[t_url]\r\nCGI_URL_HEADER=" << web.BaseUrl() << "\r\n"
+        << "[t_probe]\r\nWEB_TEST_URL1=" << web.BaseUrl() << "/\r\nWEB_TEST_URL2="
+        << web.BaseUrl() << "/\r\n";
+    std::ofstream(root.path() / "clientconfig" / "default.xml", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<config/>\r\n";
+  }
+  setenv("DORVEX_SETTINGS_ROOT", root.path().c_str(), 1);
+  if (profile.empty()) {
+    unsetenv("DORVEX_BROADBAND_PROFILE");
+  } else {
+    setenv("DORVEX_BROADBAND_PROFILE", profile.c_str(), 1);
+  }
+
+  std::string lib = LibraryPath();
+  void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    std::fprintf(stderr, "dorvex probe: cannot load %s: %s\n", lib.c_str(), dlerror());
+    return 1;
+  }
+  using DorvexFn = bool (*)(char16_t*, std::int32_t);
+  auto dorvex = reinterpret_cast<DorvexFn>(dlsym(handle, "Dorvex"));
+  if (dorvex == nullptr) {
+    std::fprintf(stderr, "dorvex probe: %s has no export Dorvex\n", lib.c_str());
+    dlclose(handle);
+    return 1;
+  }
+  // The working folder is where the probe finds clientconfig\default.xml.
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  std::filesystem::current_path(root.path(), ec);
+  std::vector<char16_t> out(4096, u'\0');
+  bool ok = dorvex(out.data(), static_cast<std::int32_t>(out.size()));
+  std::filesystem::current_path(cwd, ec);
+  dlclose(handle);
+  web.Stop();
+
+  std::string reply = pb::Utf16ToUtf8(out.data());
+  auto attrs = ReadReplyAttributes(reply);
+  auto requests = web.Requests();
+  if (json) {
+    std::string s = "{\"ok\":" + std::string(ok ? "true" : "false") + ",\"reply\":" +
+                    JsonString(reply) + ",\"attributes\":[";
+    bool first = true;
+    for (const Meaning& m : kMeanings) {
+      if (!first) s += ",";
+      first = false;
+      s += "{\"name\":" + JsonString(m.name) + ",\"meaning\":" + JsonString(m.text) +
+           ",\"value\":" + JsonString(attrs.count(m.name) ? attrs[m.name] : "") + "}";
+    }
+    s += "],\"requests\":[";
+    for (size_t i = 0; i < requests.size(); ++i) {
+      if (i) s += ",";
+      s += "{\"method\":" + JsonString(requests[i].method) +
+           ",\"target\":" + JsonString(ShowAnsi(MaskAccessCode(requests[i].target))) +
+           ",\"body\":" + JsonString(ShowAnsi(requests[i].body)) + "}";
+    }
+    s += "]}\n";
+    std::fwrite(s.data(), 1, s.size(), stdout);
+  } else {
+    std::printf("Dorvex returned %s\n\nreply:\n  %s\n\nattributes:\n", ok ? "true" : "false",
+                reply.c_str());
+    for (const Meaning& m : kMeanings) {
+      std::printf("  %-10s %-42s %s\n", m.name, m.text,
+                  attrs.count(m.name) ? attrs[m.name].c_str() : "(missing)");
+    }
+    std::printf("\nrequests received by the web service (%zu):\n", requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+      std::printf("  %2zu. %s %s\n", i + 1, requests[i].method.c_str(),
+                  ShowAnsi(MaskAccessCode(requests[i].target)).c_str());
+      if (!requests[i].body.empty()) {
+        std::printf("      body: %s\n", ShowAnsi(requests[i].body).c_str());
+      }
+    }
+  }
+  return ok && !attrs.empty() ? 0 : 1;
+}
 
 }  // namespace dorvex_cli
