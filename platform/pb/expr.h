@@ -5,6 +5,13 @@
 // only answers values (null where an operand is null or an argument is out of the function's
 // domain). The compiled form is a typed tree whose column reads go through the row's typed
 // getters, so that a filter over a million rows does not allocate for reads and comparisons.
+//
+// Precedence, highest first, left to right within a level: ( ), unary - +, ^, * /, + -,
+// = <> < <= > >=, then AND and OR together (one level: "a or b and c" is "(a or b) and c"),
+// and NOT last, which takes everything to its right ("not a and b" is "not (a and b)").
+// Typing is strict: comparing a text with a number, or arithmetic on a text, fails to compile.
+// Null logic: a null operand makes arithmetic, comparisons and functions null (isnull and if
+// excepted); and/or are three-valued; if() with a null condition takes its else branch.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +45,7 @@ class ExprRow {
   virtual double GetNumber(int index) const = 0;             // Number columns
   virtual std::u16string_view GetText(int index) const = 0;  // Text columns
   virtual Value Get(int index) const = 0;                    // any kind (decimal, date, ...)
-  virtual std::int32_t RowNumber() const { return 0; }       // 1-based, for getrow()/currentrow
-  virtual std::int32_t RowCount() const { return 0; }        // for rowcount() where no column
+  virtual std::int32_t RowNumber() const { return 0; }       // 1-based, for getrow()
 };
 
 // Where a text failed to compile: offset in UTF-16 units from 0 and a message for the user.
@@ -68,11 +74,12 @@ class Expression {
   const std::u16string& Text() const { return text_; }
 
  private:
-  Expression(std::shared_ptr<const ExprNode> root, std::u16string text)
-      : root_(std::move(root)), text_(std::move(text)) {}
+  Expression(std::shared_ptr<const ExprNode> root, std::u16string text, int slots)
+      : root_(std::move(root)), text_(std::move(text)), slots_(slots) {}
 
-  std::shared_ptr<const ExprNode> root_;
+  std::shared_ptr<const ExprNode> root_;  // never null
   std::u16string text_;
+  int slots_ = 0;  // text buffers the tree needs while it evaluates one row
 };
 
 }  // namespace pb

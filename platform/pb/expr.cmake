@@ -1,0 +1,5 @@
+# DataWindow expressions: compiled once against a DataWindow's columns, evaluated per row by
+# filters, finds, sorts and computed fields.
+add_library(pb_expr expr.cc)
+target_include_directories(pb_expr PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(pb_expr PUBLIC pb_core)
