@@ -63,9 +63,29 @@ std::vector<std::string> Keywords(std::u16string_view s, int count) {
   return words;
 }
 
-bool ChangesRows(const std::string& keyword) {
-  return keyword == "insert" || keyword == "update" || keyword == "delete" ||
-         keyword == "replace";
+// What a statement does to the transaction and to SQLCode, decided once per cached text.
+enum class Verb {
+  kOther,      // runs inside the transaction, opening it first
+  kChange,     // INSERT/UPDATE/DELETE: "no row changed" is SQLCode 100
+  kCommit,     // routed to Commit()
+  kRollback,   // routed to Rollback()
+  kBegin,      // opens the transaction if none is open
+  kSavepoint,  // SAVEPOINT, RELEASE, ROLLBACK TO: run as written
+};
+
+Verb VerbOf(std::u16string_view sql) {
+  const std::vector<std::string> w = Keywords(sql, 3);
+  if (w[0] == "commit" || w[0] == "end") return Verb::kCommit;
+  if (w[0] == "rollback") {
+    const bool to = w[1] == "to" || (w[1] == "transaction" && w[2] == "to");
+    return to ? Verb::kSavepoint : Verb::kRollback;
+  }
+  if (w[0] == "begin") return Verb::kBegin;
+  if (w[0] == "savepoint" || w[0] == "release") return Verb::kSavepoint;
+  if (w[0] == "insert" || w[0] == "update" || w[0] == "delete" || w[0] == "replace" ||
+      w[0] == "with")
+    return Verb::kChange;
+  return Verb::kOther;
 }
 
 struct StmtDeleter {
@@ -99,8 +119,14 @@ struct TextHash {
   }
 };
 
+struct Transaction::CachedStatement {
+  StmtPtr stmt;
+  Verb verb;
+  int params;
+};
+
 struct Transaction::Cache {
-  std::unordered_map<std::u16string, StmtPtr, TextHash, std::equal_to<>> statements;
+  std::unordered_map<std::u16string, CachedStatement, TextHash, std::equal_to<>> statements;
 };
 
 // --- Query ------------------------------------------------------------------------------------
@@ -320,14 +346,16 @@ sqlite3_stmt* Transaction::PrepareOne(std::u16string_view sql, int params) {
   return stmt.release();
 }
 
-sqlite3_stmt* Transaction::Cached(std::u16string_view sql) {
+const Transaction::CachedStatement* Transaction::Cached(std::u16string_view sql) {
   auto& map = cache_->statements;
-  if (auto it = map.find(sql); it != map.end()) return it->second.get();
+  if (auto it = map.find(sql); it != map.end()) return &it->second;
   sqlite3_stmt* stmt = PrepareOne(sql, -1);
   if (!stmt) return nullptr;
   if (map.size() >= kCacheLimit) map.clear();
-  map.emplace(std::u16string(sql), StmtPtr(stmt));
-  return stmt;
+  const auto [it, inserted] = map.emplace(
+      std::u16string(sql),
+      CachedStatement{StmtPtr(stmt), VerbOf(sql), sqlite3_bind_parameter_count(stmt)});
+  return &it->second;
 }
 
 namespace {
@@ -351,32 +379,33 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
     SetError(u"not connected");
     return SQLCode;
   }
-  const std::vector<std::string> words = Keywords(sql, 3);
-  const std::string& keyword = words[0];
-  sqlite3_stmt* stmt = Cached(sql);
-  if (!stmt) return SQLCode;
-  const int params = sqlite3_bind_parameter_count(stmt);
-  if (params != static_cast<int>(host.size())) {
-    SetError(U16("the statement has " + std::to_string(params) + " parameters, " +
+  const CachedStatement* cached = Cached(sql);
+  if (!cached) return SQLCode;
+  sqlite3_stmt* stmt = cached->stmt.get();
+  if (cached->params != static_cast<int>(host.size())) {
+    SetError(U16("the statement has " + std::to_string(cached->params) + " parameters, " +
                  std::to_string(host.size()) + " values were given"));
     return SQLCode;
   }
   // Transaction control goes through the same calls as sqlca.Commit() and Rollback(), so that
   // the open transaction is always the one this object began. "ROLLBACK TO" a savepoint keeps
   // the transaction and runs as it is.
-  const bool rollback_to =
-      keyword == "rollback" &&
-      (words[1] == "to" || (words[1] == "transaction" && words[2] == "to"));
-  if (keyword == "commit" || keyword == "end") return Commit();
-  if (keyword == "rollback" && !rollback_to) return Rollback();
-  if (keyword == "begin") {
-    if (!EnsureTransaction()) return SQLCode;
-    SetOk();
-    return 0;
+  switch (cached->verb) {
+    case Verb::kCommit:
+      return Commit();
+    case Verb::kRollback:
+      return Rollback();
+    case Verb::kBegin:
+      if (!EnsureTransaction()) return SQLCode;
+      SetOk();
+      return 0;
+    case Verb::kSavepoint:
+      break;
+    case Verb::kChange:
+    case Verb::kOther:
+      if (!EnsureTransaction()) return SQLCode;
+      break;
   }
-  if (keyword != "savepoint" && keyword != "release" && keyword != "rollback" &&
-      !EnsureTransaction())
-    return SQLCode;
 
   ResetOnExit reset(stmt);
   int bad = 0;
@@ -393,7 +422,7 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
   } else if (rc == SQLITE_DONE) {
     if (sqlite3_column_count(stmt) > 0) {
       SetOk(100, 0);
-    } else if (ChangesRows(keyword)) {
+    } else if (cached->verb == Verb::kChange && !sqlite3_stmt_readonly(stmt)) {
       const int changes = sqlite3_changes(db_);
       // As the client's drivers report it: a change statement that matched no row is "not
       // found", which is no error.
@@ -413,11 +442,11 @@ std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Va
     SetError(u"not connected");
     return SQLCode;
   }
-  sqlite3_stmt* stmt = Cached(sql);
-  if (!stmt) return SQLCode;
-  const int params = sqlite3_bind_parameter_count(stmt);
-  if (params != static_cast<int>(host.size())) {
-    SetError(U16("the statement has " + std::to_string(params) + " parameters, " +
+  const CachedStatement* cached = Cached(sql);
+  if (!cached) return SQLCode;
+  sqlite3_stmt* stmt = cached->stmt.get();
+  if (cached->params != static_cast<int>(host.size())) {
+    SetError(U16("the statement has " + std::to_string(cached->params) + " parameters, " +
                  std::to_string(host.size()) + " values were given"));
     return SQLCode;
   }

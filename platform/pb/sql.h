@@ -137,7 +137,10 @@ class Transaction {
 
  private:
   struct Cache;
-  sqlite3_stmt* Cached(std::u16string_view sql);
+  struct CachedStatement;
+  // The cached statement of `sql`, prepared and checked on first use; null (SQLCode -1) when
+  // the text fails PrepareOne. Valid until the next call that may prepare.
+  const CachedStatement* Cached(std::u16string_view sql);
 
   sqlite3* db_ = nullptr;
   std::uint64_t generation_ = 0;

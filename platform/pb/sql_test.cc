@@ -79,6 +79,7 @@ TEST_F(SqlTest, StatementResults) {
       {u"update t set n = n + 1 where n < 10", {}, 0, 2},
       {u"update t set n = 0 where id = 99", {}, 100, 0},  // no row: not found, no error
       {u"delete from t where id = 99", {}, 100, 0},
+      {u"with k(v) as (select 99) update t set n = 0 where id in (select v from k)", {}, 100, 0},
       {u"select 1", {}, 0, 1},
       {u"select 1 where 0", {}, 100, 0},
       {u"select 1;", {}, 0, 1},
