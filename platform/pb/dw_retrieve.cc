@@ -1,0 +1,294 @@
+// Retrieve and Update of the DataWindow engine.
+//
+// Retrieve steps the prepared statement itself and writes each column straight into the typed
+// store (texts as UTF-8 widened into the arena, integers and reals without a Value in between),
+// because a million-row retrieval must stay close to the cost of stepping the statement.
+// Retrieval arguments are always bound: the SELECT names them as :name, and SQLite's own list of
+// the statement's parameters decides which argument goes where.
+//
+// Update writes one statement per row, each with bound values, through the transaction's
+// statement cache; the WHERE clause names the key columns with "IS ?" so that a null key still
+// finds its row. A row that the database no longer has is a failure, not a silent success.
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "platform/pb/dw_compiled.h"
+#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw_rows.h"
+#include "platform/pb/sql.h"
+#include "platform/pb/utf.h"
+
+namespace pb {
+namespace {
+
+std::u16string QuoteIdent(std::u16string_view name) {
+  std::u16string out;
+  std::size_t b = 0;
+  for (;;) {
+    std::size_t dot = name.find(u'.', b);
+    std::u16string_view part = name.substr(b, dot == std::u16string_view::npos ? dot : dot - b);
+    out += u'"';
+    for (char16_t c : part) {
+      if (c == u'"') out += u'"';
+      out += c;
+    }
+    out += u'"';
+    if (dot == std::u16string_view::npos) return out;
+    out += u'.';
+    b = dot + 1;
+  }
+}
+
+// The column's name in the update table: the database name without its table.
+std::u16string_view DbColumn(const DwColumn& c) {
+  std::u16string_view n = c.dbname.empty() ? std::u16string_view(c.name) : c.dbname;
+  std::size_t dot = n.rfind(u'.');
+  return dot == std::u16string_view::npos ? n : n.substr(dot + 1);
+}
+
+std::u16string Num(long long n) {
+  std::string s = std::to_string(n);
+  return std::u16string(s.begin(), s.end());
+}
+
+std::optional<Value> ConvertArg(const Value& v, Kind kind) {
+  if (v.is_null()) return Value::Null(kind);
+  DwStore scratch({kind});
+  scratch.AppendRow();
+  if (!scratch.Set(0, 0, v)) return std::nullopt;
+  return scratch.Get(0, 0);
+}
+
+// Reads the current row's column `col` into the store; false when it does not fit.
+bool ReadInto(sqlite3_stmt* st, int col, DwStore& store, std::uint32_t slot, Kind kind) {
+  const int type = sqlite3_column_type(st, col);
+  if (type == SQLITE_NULL) return true;  // a new slot is null already
+  switch (kind) {
+    case Kind::Text:
+      if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        int n = sqlite3_column_bytes(st, col);
+        store.SetTextUtf8(slot, col, std::string_view(p ? p : "", std::size_t(n)));
+        return true;
+      }
+      break;
+    case Kind::Long:
+      if (type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(st, col);
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+        store.SetInt(slot, col, std::int32_t(v));
+        return true;
+      }
+      break;
+    case Kind::Number:
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        store.SetDouble(slot, col, sqlite3_column_double(st, col));
+        return true;
+      }
+      break;
+    case Kind::Date:
+      if (type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(st, col);
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+        store.SetInt(slot, col, std::int32_t(v));
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  auto v = ReadColumn(st, col, kind);
+  return v && store.Set(slot, col, *v);
+}
+
+}  // namespace
+
+long DwEngine::Retrieve(std::span<const Value> args) {
+  if (!def_ || !trans_ || def_->source != DwSource::Select) return -1;
+  if (args.size() != def_->arguments.size()) {
+    trans_->SetError(u"Retrieve needs " + Num((long long)def_->arguments.size()) +
+                     u" argument(s)");
+    return -1;
+  }
+  const bool had_rows = RowCount() > 0;
+  Reset();
+  // Order the arguments as the statement's parameters, by name.
+  std::vector<Value> bound;
+  if (!args.empty()) {
+    sqlite3* db = trans_->handle();
+    if (!db) {
+      trans_->SetError(u"not connected");
+      return -1;
+    }
+    std::string sql = Utf16ToUtf8(def_->select);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+      trans_->SetSqliteError(sqlite3_errcode(db));
+      sqlite3_finalize(st);
+      return -1;
+    }
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+      const char* name = sqlite3_bind_parameter_name(st, i);
+      int found = -1;
+      if (name && (name[0] == ':' || name[0] == '@' || name[0] == '$')) {
+        std::u16string n = Utf8ToUtf16(name + 1);
+        for (std::size_t a = 0; a < def_->arguments.size(); ++a)
+          if (NameEquals(def_->arguments[a].name, n)) found = int(a);
+      }
+      if (found < 0) {
+        sqlite3_finalize(st);
+        trans_->SetError(u"the SELECT has a parameter that is no retrieval argument: " +
+                         Utf8ToUtf16(name ? name : "?"));
+        return -1;
+      }
+      auto v = ConvertArg(args[found], def_->arguments[found].kind);
+      if (!v) {
+        sqlite3_finalize(st);
+        trans_->SetError(u"retrieval argument " + def_->arguments[found].name +
+                         u" does not fit its type");
+        return -1;
+      }
+      bound.push_back(std::move(*v));
+    }
+    sqlite3_finalize(st);
+  }
+  std::optional<Query> q = trans_->OpenQuery(def_->select, bound);
+  if (!q) return -1;
+  const int ncols = int(def_->columns.size());
+  if (q->ColumnCount() != ncols) {
+    trans_->SetError(u"the SELECT returns " + Num(q->ColumnCount()) + u" columns, the object has " +
+                     Num(ncols));
+    return -1;
+  }
+  std::vector<Kind> kinds;
+  for (const DwColumn& c : def_->columns) kinds.push_back(c.kind);
+  DwRows& r = *rows_;
+  sqlite3_stmt* st = q->stmt();
+  for (;;) {
+    StepResult step = q->Step();
+    if (step == StepResult::Done) break;
+    if (step == StepResult::Error) {
+      Reset();
+      return -1;
+    }
+    const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
+    for (int c = 0; c < ncols; ++c) {
+      if (!ReadInto(st, c, r.store, slot, kinds[c])) {
+        long row = long(r.order.size()) + 1;
+        Reset();
+        trans_->SetError(u"row " + Num(row) + u", column " + def_->columns[c].name +
+                         u": the value does not fit the column's type");
+        return -1;
+      }
+    }
+    r.order.push_back(slot);
+  }
+  trans_->SetOk(0, std::int32_t(r.order.size()));
+  if (compiled_->filter) Filter();
+  else r.primary = r.order;
+  if (!compiled_->sort.empty()) Sort();
+  for (DwEngine* e : r.engines) e->current_ = 0;
+  ClampCurrent();
+  if (!had_rows && RowCount() > 0) RowsArrived(had_rows);
+  return RowCount();
+}
+
+int DwEngine::Update() {
+  if (!rows_) return -1;
+  DwRows& r = *rows_;
+  std::vector<std::uint32_t> changed;
+  for (std::uint32_t s : r.order)
+    if (r.flags[s] & DwRows::kModified) changed.push_back(s);
+  if (changed.empty() && r.deleted.empty()) return 1;
+  if (!trans_) return -1;
+  if (def_->update_table.empty()) {
+    trans_->SetError(u"the DataWindow has no update table");
+    return -1;
+  }
+  const int ncols = int(def_->columns.size());
+  std::vector<int> keys;
+  for (int c = 0; c < ncols; ++c)
+    if (def_->columns[c].key) keys.push_back(c);
+  if (keys.empty()) {
+    trans_->SetError(u"the DataWindow has no key columns");
+    return -1;
+  }
+  const std::u16string table = QuoteIdent(def_->update_table);
+
+  auto key_values = [&](std::uint32_t s) {
+    auto it = r.original_keys.find(s);
+    if (it != r.original_keys.end()) return it->second;
+    std::vector<Value> v;
+    for (int k : keys) v.push_back(r.store.Get(s, k));
+    return v;
+  };
+  auto where = [&](std::u16string& sql, std::vector<Value>& host, std::uint32_t s) {
+    sql += u" WHERE ";
+    std::vector<Value> kv = key_values(s);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (i) sql += u" AND ";
+      sql += QuoteIdent(DbColumn(def_->columns[keys[i]])) + u" IS ?";
+      host.push_back(std::move(kv[i]));
+    }
+  };
+  auto run = [&](const std::u16string& sql, const std::vector<Value>& host, bool must_find) {
+    if (trans_->Execute(sql, host) != 0) return false;
+    if (must_find && trans_->SQLNRows == 0) {
+      trans_->SetError(u"Row changed between retrieve and update.");
+      return false;
+    }
+    return true;
+  };
+
+  for (std::uint32_t s : r.deleted) {
+    std::u16string sql = u"DELETE FROM " + table;
+    std::vector<Value> host;
+    where(sql, host, s);
+    if (!run(sql, host, true)) return -1;
+  }
+  for (std::uint32_t s : changed) {
+    std::u16string sql;
+    std::vector<Value> host;
+    if (r.flags[s] & DwRows::kNew) {
+      std::u16string names, marks;
+      for (int c = 0; c < ncols; ++c) {
+        const DwColumn& col = def_->columns[c];
+        if (!col.updatable && !col.key) continue;
+        if (!names.empty()) {
+          names += u", ";
+          marks += u", ";
+        }
+        names += QuoteIdent(DbColumn(col));
+        marks += u"?";
+        host.push_back(r.store.Get(s, c));
+      }
+      if (names.empty()) continue;
+      sql = u"INSERT INTO " + table + u" (" + names + u") VALUES (" + marks + u")";
+      if (!run(sql, host, false)) return -1;
+    } else {
+      std::u16string sets;
+      for (int c = 0; c < ncols; ++c) {
+        if (!def_->columns[c].updatable || !r.ItemModified(s, c)) continue;
+        if (!sets.empty()) sets += u", ";
+        sets += QuoteIdent(DbColumn(def_->columns[c])) + u" = ?";
+        host.push_back(r.store.Get(s, c));
+      }
+      if (sets.empty()) continue;
+      sql = u"UPDATE " + table + u" SET " + sets;
+      where(sql, host, s);
+      if (!run(sql, host, true)) return -1;
+    }
+  }
+  // Everything went through: the rows now match the database.
+  for (std::uint32_t s : r.order)
+    r.flags[s] &= std::uint8_t(~(DwRows::kModified | DwRows::kNew));
+  for (auto& m : r.modified) m.clear();
+  r.deleted.clear();
+  r.original_keys.clear();
+  trans_->SetOk();
+  return 1;
+}
+
+}  // namespace pb
