@@ -306,7 +306,7 @@ std::vector<Ptr> Kids(Ptr a, Ptr b) {
 
 class NegNode final : public InnerNode {
  public:
-  explicit NegNode(Ptr a) : InnerNode(a->kind(), Kids(std::move(a))) {}
+  NegNode(Kind k, Ptr a) : InnerNode(k, Kids(std::move(a))) {}
   bool Eval(const Ctx& c, Out& o) const override {
     if (!kids_[0]->Eval(c, o)) return false;
     if (kind_ == Kind::Long) o.l = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(o.l));
@@ -1010,7 +1010,8 @@ class Parser {
       return Fail(op.offset, op.type == Tok::Minus ? u"- needs a number" : u"+ needs a number");
     }
     if (op.type == Tok::Plus) return a;
-    return Checked(std::make_unique<NegNode>(std::move(a)), op.offset);
+    const Kind k = a->kind();
+    return Checked(std::make_unique<NegNode>(k, std::move(a)), op.offset);
   }
 
   Ptr Primary() {

@@ -3,3 +3,4 @@
 add_library(pb_expr expr.cc)
 target_include_directories(pb_expr PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pb_expr PUBLIC pb_core)
+dorvex_test(pb_expr_test SOURCES expr_test.cc LIBS pb_expr)
