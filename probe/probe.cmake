@@ -54,3 +54,9 @@ if(TARGET Dorvex AND BUILD_TESTING)
     DORVEX_PROBE_LIBRARY="$<TARGET_FILE:Dorvex>")
   add_dependencies(probe_export_test Dorvex)
 endif()
+
+dorvex_fuzzer(probe_profile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile_fuzz.cc
+  LIBS win32_system CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile_corpus
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile.dict SECONDS 20)
+dorvex_fuzzer(probe_reply_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reply_fuzz.cc
+  LIBS probe_check CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reply_corpus SECONDS 20)

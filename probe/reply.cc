@@ -31,7 +31,25 @@ constexpr char kSecondHalf[] =
     " _40='%s' />";
 constexpr int kSecondHalfValues = 19;
 
-std::string Escaped(const std::string& raw) { return EscapeReplyValue(raw); }
+// A lead byte of code page 936 must be followed by a trail byte (0x40..0x7E, 0x80..0xFE). A
+// sibling that writes a lead byte before an apostrophe, '<' or '&' (or at the very end) would
+// otherwise hide that byte inside a "character" from the escaping and from the host's decoder,
+// and the attribute would end early; such a lead byte becomes '?'.
+std::string RepairLeadBytes(std::string text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x81 || c > 0xFE) continue;
+    unsigned char t = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (t >= 0x40 && t != 0x7F && t != 0xFF) {
+      ++i;
+    } else {
+      text[i] = '?';
+    }
+  }
+  return text;
+}
+
+std::string Escaped(const std::string& raw) { return EscapeReplyValue(RepairLeadBytes(raw)); }
 
 std::string Int(std::int32_t v) {
   char buf[16];

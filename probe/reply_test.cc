@@ -146,3 +146,23 @@ TEST(Reply, CutsLandOnCharacterAndEntityBoundaries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lead byte followed by an apostrophe must not swallow it: the attribute would end late and
+// the rest of the element would be read as attribute text.
+TEST(Reply, LeadByteWithoutTrailCannotHideAQuote) {
+  ProbeFindings f;
+  f.os_name = "a\x81'b";
+  f.net_text = "\xCA<x";
+  f.gateway = "end\xCA";
+  f.ie_type = "\xCA\xC7ok";  // a whole character stays
+  auto a = ReadReplyAttributes(BuildReply(f));
+  ASSERT_EQ(a.size(), 42u);
+  EXPECT_EQ(a["_1"], "a?'b");
+  EXPECT_EQ(a["_15"], "?<x");
+  EXPECT_EQ(a["_20"], "end?");
+  EXPECT_EQ(a["_34"], "\xCA\xC7ok");
+}
+
+}  // namespace
