@@ -1,0 +1,213 @@
+// Retrieve, Filter and memory of the DataWindow engine over 1,000,000 rows of a 10-column view.
+//
+// The baseline is stepping the same SELECT on the same SQLite file with the raw C API and
+// reading every column (integers, reals and the texts' UTF-8 bytes), measured in the same run.
+// Reported: retrieve / baseline (target at most 1.5), filter with a compiled three-term
+// expression / retrieve (target at most 0.3), and the peak memory added while retrieving and
+// holding the rows / the size of the database file (target at most 2). Each time is the best of
+// three runs. Run by hand: bench_dw [rows] [file].
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw_format.h"
+#include "platform/pb/sql.h"
+
+namespace {
+
+constexpr const char* kView = R"X(datawindow d_bench
+select "SELECT personid, code, name, issave, age, score, birth, address, errorcount, note FROM person"
+update_table person
+column personid
+  type long
+  key
+column code
+  type char(4)
+column name
+  type char(20)
+column issave
+  type char(1)
+column age
+  type long
+column score
+  type number
+column birth
+  type date
+column address
+  type char(60)
+column errorcount
+  type long
+column note
+  type char(40)
+)X";
+
+constexpr const char* kSelect =
+    "SELECT personid, code, name, issave, age, score, birth, address, errorcount, note FROM person";
+
+void Check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+void MakeDatabase(const std::string& path, int rows) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(path.c_str(), &db), db, "open");
+  Check(sqlite3_exec(db,
+                     "create table person (personid integer primary key, code text, name text, "
+                     "issave text, age integer, score real, birth integer, address text, "
+                     "errorcount integer, note text); begin",
+                     nullptr, nullptr, nullptr),
+        db, "create");
+  sqlite3_stmt* st = nullptr;
+  Check(sqlite3_prepare_v2(db, "insert into person values (?,?,?,?,?,?,?,?,?,?)", -1, &st,
+                           nullptr),
+        db, "prepare");
+  const char* family[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵"};
+  const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋"};
+  unsigned x = 12345;
+  auto next = [&] { return x = x * 1103515245u + 12345u, (x >> 8); };
+  for (int i = 1; i <= rows; ++i) {
+    char code[8], address[64], note[48];
+    std::snprintf(code, sizeof code, "%02u", next() % 100);
+    std::string name = std::string(family[next() % 8]) + given[next() % 10] + given[next() % 10];
+    std::snprintf(address, sizeof address, "%u Road %u, District %u", next() % 999,
+                  next() % 99, next() % 20);
+    std::snprintf(note, sizeof note, "note %u", next() % 100000);
+    sqlite3_bind_int(st, 1, i);
+    sqlite3_bind_text(st, 2, code, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, next() % 4 == 0 ? "1" : "0", -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 5, int(next() % 100));
+    if (i % 17 == 0) sqlite3_bind_null(st, 6);
+    else sqlite3_bind_double(st, 6, (next() % 10000) / 100.0);
+    sqlite3_bind_int(st, 7, 2430000 + int(next() % 30000));
+    sqlite3_bind_text(st, 8, address, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 9, int(next() % 5));
+    sqlite3_bind_text(st, 10, note, -1, SQLITE_TRANSIENT);
+    Check(sqlite3_step(st), db, "insert");
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  Check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Steps the SELECT and reads every column; returns seconds.
+double RawBaseline(const std::string& path, long& rows_read) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+  auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* st = nullptr;
+  Check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
+  long long sum = 0;
+  rows_read = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++rows_read;
+    for (int c = 0; c < 10; ++c) {
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: sum += sqlite3_column_int64(st, c); break;
+        case SQLITE_FLOAT: sum += (long long)sqlite3_column_double(st, c); break;
+        case SQLITE_TEXT: {
+          const unsigned char* p = sqlite3_column_text(st, c);
+          sum += sqlite3_column_bytes(st, c) + (p ? p[0] : 0);
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  sqlite3_finalize(st);
+  double s = Seconds(t0);
+  sqlite3_close(db);
+  if (sum == 42) std::puts("");  // keep the reads
+  return s;
+}
+
+long ProcStatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+  return -1;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
+  const std::string path =
+      argc > 2 ? argv[2]
+               : (std::filesystem::temp_directory_path() /
+                  ("dw_bench_" + std::to_string(::getpid()) + ".db"))
+                     .string();
+  std::printf("building %d rows in %s\n", rows, path.c_str());
+  MakeDatabase(path, rows);
+  const double file_mb = double(std::filesystem::file_size(path)) / (1 << 20);
+
+  pb::DwRegistry registry;
+  if (!registry.RegisterText(kView).empty()) return 1;
+  pb::Transaction sqlca;
+  if (sqlca.Connect(path) != 0) return 1;
+  pb::DwEngine dw(&registry);
+  dw.SetDataObject(u"d_bench");
+  dw.SetTransObject(&sqlca);
+
+  double raw = 1e9, retrieve = 1e9, filter = 1e9;
+  long raw_rows = 0;
+  double peak_mb = 0;
+  for (int run = 0; run < 3; ++run) {
+    raw = std::min(raw, RawBaseline(path, raw_rows));
+
+    dw.Reset();
+    sqlca.Rollback();
+    const long rss_before = ProcStatusKb("VmRSS");
+    ResetPeak();
+    auto t0 = std::chrono::steady_clock::now();
+    long n = dw.Retrieve();
+    retrieve = std::min(retrieve, Seconds(t0));
+    const long hwm = ProcStatusKb("VmHWM");
+    if (n != raw_rows) {
+      std::fprintf(stderr, "retrieve gave %ld rows, expected %ld\n", n, raw_rows);
+      return 1;
+    }
+    if (hwm > 0 && rss_before > 0) peak_mb = std::max(peak_mb, (hwm - rss_before) / 1024.0);
+
+    if (dw.SetFilter(u"issave = '1' and age > 30 and score < 50.5") != 1) return 1;
+    t0 = std::chrono::steady_clock::now();
+    dw.Filter();
+    filter = std::min(filter, Seconds(t0));
+    if (dw.RowCount() == 0 || dw.FilteredCount() == 0) return 1;
+    dw.SetFilter(u"");
+  }
+  sqlca.Disconnect();
+  std::filesystem::remove(path);
+
+  std::printf("rows                 %ld x 10 columns\n", raw_rows);
+  std::printf("raw SQLite step      %8.3f s\n", raw);
+  std::printf("Retrieve             %8.3f s   ratio to raw     %.2f  (target <= 1.5)\n", retrieve,
+              retrieve / raw);
+  std::printf("Filter (3 terms)     %8.3f s   ratio to retrieve %.2f  (target <= 0.3)\n", filter,
+              filter / retrieve);
+  std::printf("database file        %8.1f MB\n", file_mb);
+  std::printf("peak while holding   %8.1f MB  ratio to file    %.2f  (target <= 2)\n", peak_mb,
+              peak_mb / file_mb);
+  return 0;
+}
