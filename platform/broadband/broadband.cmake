@@ -25,3 +25,10 @@ add_custom_target(broadband_siblings DEPENDS Ulvane Kestrin Morvid Tessal Quillo
 add_library(broadband_web STATIC ${CMAKE_CURRENT_SOURCE_DIR}/web_service.cc)
 target_include_directories(broadband_web PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(broadband_web PUBLIC Threads::Threads)
+
+dorvex_test(broadband_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/broadband_test.cc
+  LIBS broadband_web ${CMAKE_DL_LIBS})
+if(TARGET broadband_test)
+  target_compile_definitions(broadband_test PRIVATE DORVEX_SIBLING_DIR="${DORVEX_PROBE_LIB_DIR}")
+  add_dependencies(broadband_test broadband_siblings)
+endif()

@@ -3,15 +3,21 @@
 #include "platform/broadband/double_profile.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace broadband {
 namespace {
 
 std::string ToCp936(const std::string& utf8) {
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii = ascii && c < 0x80;
+  if (ascii) return utf8;  // the same bytes in both; spares an iconv_open per call
   iconv_t cd = iconv_open("CP936", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
   std::string out(utf8.size() * 2 + 4, '\0');
@@ -32,26 +38,56 @@ std::string ToCp936(const std::string& utf8) {
   return out;
 }
 
+// The profile's lines, read again only when the file changes (path, size or modification time):
+// a check asks some thirty exports, and rereading the file each time would dominate the doubles'
+// cost. The cache lives as long as the library stays loaded, which is one check.
+struct ProfileCache {
+  std::string path;
+  off_t size = -1;
+  timespec mtime{};
+  std::vector<std::string> lines;
+};
+
+const std::vector<std::string>* ProfileLines(const char* path) {
+  static ProfileCache cache;
+  static std::mutex mu;
+  struct stat st {};
+  if (stat(path, &st) != 0) return nullptr;
+  std::lock_guard lock(mu);
+  if (cache.path == path && cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
+      cache.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    return &cache.lines;
+  }
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return nullptr;
+  cache.lines.clear();
+  char line[4096];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+    if (line[0] != '#') cache.lines.emplace_back(line, n);
+  }
+  std::fclose(f);
+  cache.path = path;
+  cache.size = st.st_size;
+  cache.mtime = st.st_mtim;
+  return &cache.lines;
+}
+
 }  // namespace
 
 std::optional<std::string> ProfileValue(const char* key) {
   const char* path = std::getenv(kProfileSetting);
   if (path == nullptr || *path == '\0' || key == nullptr) return std::nullopt;
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  char line[4096];
+  const std::vector<std::string>* lines = ProfileLines(path);
+  if (lines == nullptr) return std::nullopt;
   const size_t klen = std::strlen(key);
-  while (!found && std::fgets(line, sizeof line, f) != nullptr) {
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-    if (line[0] == '#') continue;
-    if (n > klen && std::strncmp(line, key, klen) == 0 && line[klen] == '=') {
-      found = ToCp936(std::string(line + klen + 1, n - klen - 1));
+  for (const std::string& line : *lines) {
+    if (line.size() > klen && line.compare(0, klen, key) == 0 && line[klen] == '=') {
+      return ToCp936(line.substr(klen + 1));
     }
   }
-  std::fclose(f);
-  return found;
+  return std::nullopt;
 }
 
 void WriteText(char* out, int size, const std::string& value) {
@@ -67,14 +103,10 @@ void WriteText(char* out, int size, const std::string& value) {
   out[len] = '\0';
 }
 
-std::int32_t AnswerInt(const char* key, std::int32_t fallback) {
-  auto v = ProfileValue(key);
-  return v ? static_cast<std::int32_t>(std::strtol(v->c_str(), nullptr, 10)) : fallback;
+std::int32_t ParseInt(const std::string& v) {
+  return static_cast<std::int32_t>(std::strtol(v.c_str(), nullptr, 10));
 }
 
-double AnswerDouble(const char* key, double fallback) {
-  auto v = ProfileValue(key);
-  return v ? std::strtod(v->c_str(), nullptr) : fallback;
-}
+double ParseDouble(const std::string& v) { return std::strtod(v.c_str(), nullptr); }
 
 }  // namespace broadband

@@ -4,7 +4,8 @@
 // starting a comment line; the value is everything after the first '=' up to the end of the
 // line, blanks included. A key present with an empty value answers empty. An export whose key
 // is absent, or every export when no profile is set, answers from what Linux offers
-// (linux_facts.h). The file is read anew on every call, so a test may rewrite it between calls.
+// (linux_facts.h). The file is read again whenever it changes, so a test may rewrite it
+// between calls.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,21 @@ void AnswerText(const char* key, char* out, int size, F fallback) {
 }
 
 // Numeric exports: the profile's value parsed as a number (0 when it does not parse), else
-// `fallback`.
-std::int32_t AnswerInt(const char* key, std::int32_t fallback);
-double AnswerDouble(const char* key, double fallback);
+// `fallback()` (only called when needed: some Linux sources are slow to read).
+std::int32_t ParseInt(const std::string& v);
+double ParseDouble(const std::string& v);
+template <typename F>
+std::int32_t AnswerInt(const char* key, F fallback) {
+  auto v = ProfileValue(key);
+  return v ? ParseInt(*v) : static_cast<std::int32_t>(fallback());
+}
+template <typename F>
+double AnswerDouble(const char* key, F fallback) {
+  auto v = ProfileValue(key);
+  return v ? ParseDouble(*v) : static_cast<double>(fallback());
+}
+inline std::int32_t AnswerInt(const char* key, std::int32_t fixed) {
+  return AnswerInt(key, [fixed] { return fixed; });
+}
 
 }  // namespace broadband

@@ -17,5 +17,5 @@ DOUBLE_EXPORT void loadssid(char* out) {
   });
 }
 DOUBLE_EXPORT void wifixh(std::int32_t* level) {
-  if (level != nullptr) *level = broadband::AnswerInt("wifixh", lf::WirelessLevel());
+  if (level != nullptr) *level = broadband::AnswerInt("wifixh", lf::WirelessLevel);
 }

@@ -23,15 +23,15 @@ DOUBLE_EXPORT void queryOSSPVersion(char* out) {
   AnswerText("queryOSSPVersion", out, kTextBytes, lf::OsRelease);
 }
 DOUBLE_EXPORT bool isInstallBrowser() {
-  return AnswerInt("isInstallBrowser", lf::BrowserName().empty() ? 0 : 1) != 0;
+  return AnswerInt("isInstallBrowser", [] { return lf::BrowserName().empty() ? 0 : 1; }) != 0;
 }
-DOUBLE_EXPORT std::int32_t getCPUGHZ() { return AnswerInt("getCPUGHZ", lf::CpuMhz()); }
-DOUBLE_EXPORT double GetMemory() { return AnswerDouble("GetMemory", lf::MemoryGb()); }
+DOUBLE_EXPORT std::int32_t getCPUGHZ() { return AnswerInt("getCPUGHZ", lf::CpuMhz); }
+DOUBLE_EXPORT double GetMemory() { return AnswerDouble("GetMemory", lf::MemoryGb); }
 DOUBLE_EXPORT std::int32_t getAdapterCount() {
-  return AnswerInt("getAdapterCount", lf::AdapterCount());
+  return AnswerInt("getAdapterCount", lf::AdapterCount);
 }
 DOUBLE_EXPORT std::int32_t netisconnect() {
-  return AnswerInt("netisconnect", lf::AnyAdapterUp() ? 1 : 0);
+  return AnswerInt("netisconnect", [] { return lf::AnyAdapterUp() ? 1 : 0; });
 }
 // No natural local source for DHCP use; 0 unless the profile says so.
 DOUBLE_EXPORT std::int32_t isDHCP() { return AnswerInt("isDHCP", 0); }
@@ -41,7 +41,7 @@ DOUBLE_EXPORT void getBrowerDefLink(char* out) {
 // A ping needs raw sockets and sends traffic; the double answers 0 unless the profile says so.
 DOUBLE_EXPORT std::int32_t getPint() { return AnswerInt("getPint", 0); }
 DOUBLE_EXPORT bool CheckDns(std::int32_t) {
-  return AnswerInt("CheckDns", lf::HasNameServer() ? 1 : 0) != 0;
+  return AnswerInt("CheckDns", [] { return lf::HasNameServer() ? 1 : 0; }) != 0;
 }
 // "probe" (or no profile key): a real TCP connect to the address given, literal addresses only.
 DOUBLE_EXPORT bool CheckWeb(const char* address) {
@@ -85,4 +85,4 @@ DOUBLE_EXPORT void getAdapterTypeRS(char* out) {
     return std::string(lf::IsWireless(ifname) ? "Wireless" : "Ethernet");
   });
 }
-DOUBLE_EXPORT std::int32_t getUSBCount() { return AnswerInt("getUSBCount", lf::UsbDeviceCount()); }
+DOUBLE_EXPORT std::int32_t getUSBCount() { return AnswerInt("getUSBCount", lf::UsbDeviceCount); }
