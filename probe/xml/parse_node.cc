@@ -1,0 +1,281 @@
+// The tokenizer of CXmlDoc: one node per call, read whole characters at a time.
+//
+// A small state machine: which opener has been read ('<', "<!", "<!-", "<!["), whether a
+// construct is open with its end marker, the attribute state of a start tag (so that '>' inside a
+// quoted value does not end it), and the quoting of declarations nested in a document type. End
+// markers longer than one character are matched on the last two *characters*, so a GBK trail byte
+// such as ']' never completes "]]>".
+#include "probe/xml/xml_doc.h"
+
+namespace xml {
+
+namespace {
+
+enum class State { kStart, kWhitespace, kLt, kLtBang, kLtBangDash, kLtBangBracket, kDoctype, kBody };
+enum class Attr { kNone, kAfterEq, kDouble, kSingle, kUnquoted };
+
+bool IsNameStart(unsigned char c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || c > 0x60;
+}
+
+const char* UnterminatedType(std::int32_t type, bool doctype) {
+  if (doctype) return "document_type";
+  switch (type) {
+    case kNodeStartTag: return "start_tag";
+    case kNodeEndTag: return "end_tag";
+    case kNodeCdata: return "cdata_section";
+    case kNodeProcessingInstruction: return "processing_instruction";
+    case kNodeComment: return "comment";
+    default: return "tag";
+  }
+}
+
+}  // namespace
+
+std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
+  const char* t = c.text;
+  const std::int32_t len = c.length;
+  std::int32_t pos = c.position;
+  node.start = pos;
+  node.flags = 0;
+
+  std::int32_t type = kNodeBadTag;
+  State state = State::kStart;
+  const char* marker = "";
+  std::int32_t markerLen = 0;
+  bool nested = false;       // a construct nested in a document type is open
+  bool inDoctype = false;    // the node is a document type
+  bool declQuoting = false;  // a nested declaration: quotes toggle
+  char declQuote = 0;
+  bool nameOpen = false;
+  std::int32_t nameStart = 0;
+  bool attrs = false;  // the attribute area of a start tag or a bad tag is being read
+  Attr attr = Attr::kNone;
+  char last = 0, prev = 0;       // last two characters of the attribute area
+  std::int32_t p1 = -1, p2 = -1;  // starts of the last two characters read
+
+  auto open = [&](std::int32_t ty, const char* m, std::int32_t ml) {
+    type = ty;
+    marker = m;
+    markerLen = ml;
+    state = State::kBody;
+    attr = Attr::kNone;
+    last = prev = 0;
+  };
+  auto bad = [&](const char* result) {
+    AddResult(node.results, result, nullptr, 0, node.start, -1);
+    open(kNodeBadTag, ">", 1);
+    attrs = true;
+  };
+  auto step = [&](std::int32_t n) {
+    p2 = p1;
+    p1 = pos;
+    pos += n;
+  };
+
+  for (;;) {
+    const char ch = pos < len ? t[pos] : '\0';
+    if (ch == '\0') {
+      if (pos == node.start) {
+        node.type = 0;
+        node.length = 0;
+        c.position = pos;
+        return kNodeEnd;
+      }
+      if (!inDoctype && (state == State::kWhitespace ||
+                         (state == State::kBody && type == kNodeText))) {
+        break;
+      }
+      AddResult(node.results, "unterminated_tag_syntax", UnterminatedType(type, inDoctype),
+                kResultType, node.start, -1);
+      type = kNodeBadTag;
+      break;
+    }
+    const std::int32_t cl = c.CharLen(pos);
+    const auto uc = static_cast<unsigned char>(ch);
+    switch (state) {
+      case State::kStart:
+        if (ch == '<') {
+          state = State::kLt;
+          step(1);
+        } else if (IsXmlSpace(ch)) {
+          type = kNodeWhitespace;
+          state = State::kWhitespace;
+          step(1);
+        } else {
+          open(kNodeText, "<", 1);
+          step(cl);
+        }
+        continue;
+      case State::kWhitespace:
+        if (ch == '<') goto done;
+        if (!IsXmlSpace(ch)) open(kNodeText, "<", 1);
+        step(cl);
+        continue;
+      case State::kLt:
+        if (IsNameStart(uc)) {
+          open(kNodeStartTag, ">", 1);
+          nameOpen = true;
+          nameStart = pos;
+          step(cl);
+        } else if (ch == '/') {
+          open(kNodeEndTag, ">", 1);
+          nameOpen = true;
+          nameStart = pos + 1;
+          step(1);
+        } else if (ch == '!') {
+          state = State::kLtBang;
+          step(1);
+        } else if (ch == '?') {
+          open(kNodeProcessingInstruction, "?>", 2);
+          nameOpen = true;
+          nameStart = pos + 1;
+          step(1);
+        } else {
+          bad("first_tag_syntax");  // the character is read again as part of the bad tag
+        }
+        continue;
+      case State::kLtBang:
+        if (ch == '-') {
+          state = State::kLtBangDash;
+          step(1);
+        } else if (nested) {
+          if (ch == 'A' || ch == 'E' || ch == 'N') {
+            open(kNodeDocumentType, ">", 1);
+            declQuoting = true;
+            declQuote = 0;
+            step(1);
+          } else {
+            bad("doctype_tag_syntax");
+          }
+        } else if (ch == '[') {
+          state = State::kLtBangBracket;
+          step(1);
+        } else if (ch == 'D') {
+          type = kNodeDocumentType;
+          inDoctype = true;
+          state = State::kDoctype;
+          step(1);
+        } else {
+          bad("exclamation_tag_syntax");
+        }
+        continue;
+      case State::kLtBangDash:
+        if (ch == '-') {
+          open(kNodeComment, "-->", 3);
+          step(1);
+        } else {
+          bad("comment_tag_syntax");
+        }
+        continue;
+      case State::kLtBangBracket:
+        if (ch == 'C') {
+          open(kNodeCdata, "]]>", 3);
+          step(1);
+        } else {
+          bad("cdata_section_syntax");
+        }
+        continue;
+      case State::kDoctype:
+        if (ch == '<') {
+          nested = true;
+          state = State::kLt;
+          step(1);
+          continue;
+        }
+        if (ch == '>') {
+          step(1);
+          type = kNodeDocumentType;
+          goto done;
+        }
+        step(cl);
+        continue;
+      case State::kBody:
+        break;
+    }
+
+    // A construct is open.
+    if (nameOpen) {
+      if (IsXmlSpace(ch) || ch == '>' || ch == '/') {
+        c.tokenStart = nameStart;
+        c.tokenEnd = pos - 1;
+        nameOpen = false;
+        last = prev = 0;
+        if (type == kNodeStartTag) attrs = true;
+      } else {
+        step(cl);
+        continue;
+      }
+    }
+    const bool quoted = (attrs && (attr == Attr::kDouble || attr == Attr::kSingle)) ||
+                        (declQuoting && declQuote != 0);
+    if (ch == '>' && !quoted) {
+      bool ends = markerLen == 1;
+      if (!ends && pos - node.start > markerLen) {
+        if (markerLen == 2) {
+          ends = p1 == pos - 1 && t[p1] == marker[0];
+        } else {
+          ends = p1 == pos - 1 && p2 == pos - 2 && t[p2] == marker[0] && t[p1] == marker[1];
+        }
+      }
+      if (ends) {
+        if (!nested && type == kNodeStartTag && last == '/' &&
+            !(attr == Attr::kUnquoted && !IsXmlSpace(prev) && prev != '"' && prev != '\'')) {
+          node.flags |= kNodeEmptyElement;
+        }
+        step(1);
+        if (nested) {
+          nested = false;
+          declQuoting = false;
+          attrs = false;
+          type = kNodeDocumentType;
+          state = State::kDoctype;
+          continue;
+        }
+        goto done;
+      }
+    }
+    if (ch == '<' && (type == kNodeText || type == kNodeBadTag)) goto done;
+    if (attrs) {
+      switch (attr) {
+        case Attr::kDouble:
+          if (ch == '"') attr = Attr::kNone;
+          break;
+        case Attr::kSingle:
+          if (ch == '\'') attr = Attr::kNone;
+          break;
+        case Attr::kAfterEq:
+          if (ch == '"') {
+            attr = Attr::kDouble;
+          } else if (ch == '\'') {
+            attr = Attr::kSingle;
+          } else if (!IsXmlSpace(ch)) {
+            attr = Attr::kUnquoted;
+          }
+          break;
+        case Attr::kUnquoted:
+          if (IsXmlSpace(ch)) attr = Attr::kNone;
+          break;
+        case Attr::kNone:
+          if (ch == '=' && last != '=') attr = Attr::kAfterEq;
+          break;
+      }
+      prev = last;
+      last = ch;
+    } else if (declQuoting) {
+      if (ch == '"' && declQuote != '\'') {
+        declQuote = declQuote == '"' ? 0 : '"';
+      } else if (ch == '\'' && declQuote != '"') {
+        declQuote = declQuote == '\'' ? 0 : '\'';
+      }
+    }
+    step(cl);
+  }
+done:
+  c.position = pos;
+  node.type = type;
+  node.length = pos - node.start;
+  return type;
+}
+
+}  // namespace xml

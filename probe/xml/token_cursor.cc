@@ -1,0 +1,79 @@
+// The token cursor. Word-ending characters are fixed sets tested per byte.
+#include "probe/xml/token_cursor.h"
+
+#include "platform/win32/mbcs.h"
+
+namespace xml {
+
+std::int32_t CompareNames(const char* a, const char* b, std::int32_t n, bool ignoreCase) {
+  bool passedHigh = false;
+  for (std::int32_t i = 0; i < n; ++i) {
+    auto ca = static_cast<signed char>(a[i]);
+    auto cb = static_cast<signed char>(b[i]);
+    if (ca == cb) {
+      if (static_cast<unsigned char>(ca) > 0x7F) passedHigh = true;
+      continue;
+    }
+    if (ignoreCase && !passedHigh) {
+      auto fa = static_cast<signed char>(ca >= 'a' && ca <= 'z' ? ca - 'a' + 'A' : ca);
+      auto fb = static_cast<signed char>(cb >= 'a' && cb <= 'z' ? cb - 'a' + 'A' : cb);
+      if (fa == fb) continue;
+      return fa - fb;
+    }
+    return ca - cb;
+  }
+  return 0;
+}
+
+TokenCursor::TokenCursor(const char* t, std::int32_t len, std::uint32_t f)
+    : text(t), length(len), flags(f), leads(win32::LeadByteTable()) {}
+
+bool TokenCursor::SkipWhitespace() {
+  while (position < length && IsXmlSpace(text[position])) ++position;
+  tokenStart = position;
+  tokenEnd = position - 1;
+  return position < length && text[position] != '\0';
+}
+
+namespace {
+
+bool EndsWord(char c) {
+  switch (c) {
+    case ' ': case '\t': case '\n': case '\r': case '!': case '"': case '\'': case '/':
+    case ';': case '<': case '=': case '>': case '?': case '\\': case '\0':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool TokenCursor::NextWord() {
+  if (!SkipWhitespace()) return false;
+  if (EndsWord(text[position])) {
+    ++position;
+  } else {
+    while (position < length && !EndsWord(text[position])) position += CharLen(position);
+  }
+  tokenEnd = position - 1;
+  return true;
+}
+
+bool TokenCursor::TokenEquals(const char* name) const {
+  std::int32_t n = TokenLength();
+  if (n < 0 || name == nullptr) return false;
+  if (CompareNames(text + tokenStart, name, n, (flags & kCursorIgnoreCase) != 0) != 0) {
+    return false;
+  }
+  char after = name[n];
+  return after == '\0' || after == ' ' || after == '=' || after == '/' || after == '[' ||
+         after == ']';
+}
+
+std::string TokenCursor::TokenText() const {
+  std::int32_t n = TokenLength();
+  return n > 0 ? std::string(text + tokenStart, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace xml

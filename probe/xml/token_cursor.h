@@ -1,0 +1,54 @@
+// A reading position in a NUL-terminated ANSI text, shared by the parser, the attribute finder and
+// the declaration sniffer, and the name comparison they use. Multi-byte characters are stepped
+// whole by the lead bytes of the ANSI code page; nothing is read past the terminator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace xml {
+
+inline constexpr std::uint32_t kCursorIgnoreCase = 0x8;
+inline constexpr std::uint32_t kCursorQuotedValue = 0x8000;
+
+// Compares n bytes as signed characters: the difference of the first unequal pair, else 0. With
+// ignoreCase an unequal pair is compared again with ASCII letters folded, until an equal byte above
+// 0x7F has been passed. Stops at the first unequal pair, so a shorter NUL-terminated operand is
+// never read past its NUL.
+std::int32_t CompareNames(const char* a, const char* b, std::int32_t n, bool ignoreCase);
+
+// True when c is whitespace in this class: space, tab, line feed, carriage return.
+inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+struct TokenCursor {
+  // REQUIRES: text[length] == '\0'. The text is borrowed and must outlive the cursor.
+  TokenCursor(const char* text, std::int32_t length, std::uint32_t flags);
+
+  std::int32_t tokenStart = 0;
+  std::int32_t tokenEnd = -1;  // inclusive; -1 = no token
+  std::int32_t position = 0;
+  const char* text;
+  std::int32_t length;
+  std::uint32_t flags;
+  std::int32_t savedTokenOffset = 0;
+  std::int32_t savedWhitespace = 0;
+  const unsigned char* leads;  // lead-byte table of the ANSI code page
+
+  char At(std::int32_t i) const { return text[i]; }
+  // Bytes of the character at i (1 or 2), never past the terminator. REQUIRES: i < length.
+  std::int32_t CharLen(std::int32_t i) const {
+    return (leads[static_cast<unsigned char>(text[i])] != 0 && i + 1 < length) ? 2 : 1;
+  }
+
+  // Skips whitespace; an empty token at the position; true when a non-NUL character follows.
+  bool SkipWhitespace();
+  // The next word, or a single word-ending character; false at the end of the text.
+  bool NextWord();
+  // The token equals `name` over the token's length, and name ends there (NUL, ' ', '=', '/',
+  // '[' or ']').
+  bool TokenEquals(const char* name) const;
+  std::string TokenText() const;
+  std::int32_t TokenLength() const { return tokenEnd - tokenStart + 1; }
+};
+
+}  // namespace xml

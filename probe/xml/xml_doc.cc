@@ -1,0 +1,264 @@
+// CXmlDoc: construction, the parse into the element index, recovery and the well-formedness test.
+//
+// The parse is one pass of ParseNode over the text. Open elements are kept on a stack of name
+// references into the text (offset, length), not copies: the text does not change during a parse.
+// Elements left open are closed by recovery, which hangs their children after them as siblings.
+// Nothing recurses, so nesting depth is bounded only by memory.
+#include "probe/xml/xml_doc.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/win32/error.h"
+
+namespace xml {
+
+CXmlDoc::CXmlDoc() { SetDocumentText(nullptr); }
+
+CXmlDoc::CXmlDoc(const char* text) { SetDocumentText(text); }
+
+CXmlDoc::~CXmlDoc() = default;
+
+void CXmlDoc::RecordMemoryError() {
+  try {
+    char msg[100] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             ERROR_NOT_ENOUGH_MEMORY, 0, msg, sizeof msg, nullptr);
+    if (n == 0) msg[0] = '\0';
+    msg[std::strcspn(msg, "\r\n")] = '\0';
+    AddResult(log_, "memory_error", msg, kResultMsg | kResultN,
+              static_cast<std::int32_t>(ERROR_NOT_ENOUGH_MEMORY), -1);
+  } catch (...) {
+    // Not even the result fits: the false return is all the caller gets.
+  }
+}
+
+void CXmlDoc::ResetIndex() {
+  parentPos_ = elementPos_ = childPos_ = 0;
+  nodeKind_ = nodeOffset_ = nodeLength_ = 0;
+  freeList_ = 0;
+  if (slots_.empty()) {
+    slotsInUse_ = 0;
+    return;
+  }
+  slotsInUse_ = 1;
+  slots_[0] = ElementSlot{};
+  slots_[0].length = static_cast<std::int32_t>(text_.size());
+  slots_[0].flags = kSlotNotWellFormed;
+}
+
+bool CXmlDoc::SetDocumentText(const char* text) {
+  if ((flags_ & (kDocReadStream | kDocWriteStream)) != 0) return false;
+  try {
+    if (text != nullptr) {
+      text_.assign(text);
+    } else {
+      text_.clear();
+      text_.shrink_to_fit();
+      slots_.FreeSlots();
+      slotsInUse_ = 0;
+    }
+    log_.clear();
+  } catch (const std::bad_alloc&) {
+    ResetIndex();
+    RecordMemoryError();
+    return false;
+  }
+  return ParseDocument();
+}
+
+bool CXmlDoc::ParseDocument() {
+  try {
+    return ParseDocumentUnguarded();
+  } catch (const std::bad_alloc&) {
+    ResetIndex();
+    RecordMemoryError();
+    return false;
+  }
+}
+
+bool CXmlDoc::ParseDocumentUnguarded() {
+  parentPos_ = elementPos_ = childPos_ = 0;
+  nodeOffset_ = nodeLength_ = nodeKind_ = 0;
+  const auto len = static_cast<std::int32_t>(text_.size());
+  const std::int32_t wanted = len / 64 + 8;
+  slotsInUse_ = 0;
+  if (slots_.count() < wanted && !slots_.GrowSlots(wanted) && slots_.empty()) {
+    throw std::bad_alloc();
+  }
+  slotsInUse_ = 1;
+  freeList_ = 0;
+  slots_[0] = ElementSlot{};
+  if (len > 0) {
+    TokenCursor cursor(text_.c_str(), len, flags_);
+    std::int32_t root = ParseElements(0, cursor);
+    slots_[0].length = len;
+    if (root <= 0) {
+      AddResult(log_, "no_root_element", nullptr, 0, -1, -1);
+    } else {
+      slots_[0].firstChild = root;
+      if (slots_[root].nextSibling != 0) AddResult(log_, "root_has_sibling", nullptr, 0, -1, -1);
+    }
+  }
+  parentPos_ = elementPos_ = childPos_ = 0;
+  return IsWellFormed();
+}
+
+bool CXmlDoc::IsWellFormed() const {
+  if ((flags_ & kDocWriteStream) != 0) return true;
+  if (slots_.empty()) return false;
+  const ElementSlot& doc = slots_[0];
+  if ((doc.flags & kSlotNotWellFormed) != 0) return false;
+  if ((flags_ & kDocReadStream) != 0) return true;
+  return doc.firstChild != 0 && slots_[doc.firstChild].nextSibling == 0;
+}
+
+bool CXmlDoc::NewSlot(std::int32_t& e) {
+  if (slotsInUse_ >= slots_.count()) {
+    slots_.GrowSlots(slotsInUse_ + slotsInUse_ / 2 + 1);
+    if (slotsInUse_ >= slots_.count()) throw std::bad_alloc();
+  }
+  e = slotsInUse_++;
+  return true;
+}
+
+namespace {
+
+struct NameRef {
+  std::int32_t offset;
+  std::int32_t length;
+};
+
+bool IsNameEnd(char c) {
+  return c == '\0' || c == ' ' || c == '=' || c == '/' || c == '[' || c == ']';
+}
+
+}  // namespace
+
+void CXmlDoc::CloseUnended(std::int32_t x, std::int32_t offset2, std::int32_t root,
+                           const std::string& name) {
+  slots_[root].flags |= kSlotNotWellFormed;
+  ElementSlot& xs = slots_[x];
+  xs.endTagLength = 0;
+  xs.flags |= kSlotNoEndTag;
+  xs.length = xs.startTagLength;
+  const std::int32_t p = xs.parent;
+  if (xs.firstChild != 0) {
+    const std::int32_t first = xs.firstChild;
+    const std::int32_t lastChild = slots_[first].prevSibling;
+    for (std::int32_t y = first; y != 0; y = slots_[y].nextSibling) slots_[y].parent = p;
+    slots_[first].flags &= ~kSlotFirstChild;
+    const std::int32_t oldNext = xs.nextSibling;
+    xs.nextSibling = first;
+    slots_[first].prevSibling = x;
+    slots_[lastChild].nextSibling = oldNext;
+    if (oldNext != 0) {
+      slots_[oldNext].prevSibling = lastChild;
+    } else {
+      slots_[slots_[p].firstChild].prevSibling = lastChild;
+    }
+    xs.firstChild = 0;
+  }
+  if ((xs.flags & kSlotHasError) != 0) {
+    xs.flags &= ~kSlotHasError;
+    slots_[p].flags |= kSlotHasError;
+  }
+  AddResult(log_, "unended_start_tag", name.c_str(), 0, xs.start, offset2);
+}
+
+std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
+  cursor.position = 0;
+  std::int32_t c = parent;
+  const std::int32_t base = slots_[parent].level;
+  std::int32_t first = 0;
+  std::vector<NameRef> open;  // open[k - 1] is the k-th open element
+  const char* t = cursor.text;
+  const bool ignoreCase = (cursor.flags & kCursorIgnoreCase) != 0;
+  const auto len = cursor.length;
+
+  // The log is bounded, so names are only copied while results can still be recorded.
+  auto nameOf = [&](const NameRef& n) {
+    return log_.size() < 1000 ? std::string(t + n.offset, static_cast<size_t>(n.length))
+                              : std::string();
+  };
+  auto closeInnermost = [&](std::int32_t offset2) {
+    std::int32_t x = c;
+    CloseUnended(x, offset2, parent, nameOf(open.back()));
+    open.pop_back();
+    c = slots_[x].parent;
+  };
+
+  for (;;) {
+    ParsedNode node;
+    const std::int32_t type = ParseNode(cursor, node);
+    if (type == kNodeEnd) break;
+    if (type == kNodeStartTag) {
+      std::int32_t e;
+      NewSlot(e);
+      if (first == 0) first = e;
+      ElementSlot& es = slots_[e];
+      ElementSlot& cs = slots_[c];
+      if (cs.firstChild == 0) {
+        cs.firstChild = e;
+        es.prevSibling = e;
+        es.flags = kSlotFirstChild;
+      } else {
+        const std::int32_t f = cs.firstChild;
+        const std::int32_t l = slots_[f].prevSibling;
+        slots_[l].nextSibling = e;
+        es.prevSibling = l;
+        slots_[f].prevSibling = e;
+        es.flags = 0;
+      }
+      es.parent = c;
+      es.nextSibling = 0;
+      es.firstChild = 0;
+      es.level = base + static_cast<std::int32_t>(open.size());
+      es.start = node.start;
+      es.startTagLength = node.length;
+      es.endTagLength = 0;
+      es.length = node.length;
+      if ((node.flags & kNodeEmptyElement) == 0) {
+        open.push_back({cursor.tokenStart, cursor.TokenLength()});
+        c = e;
+      }
+    } else if (type == kNodeEndTag) {
+      const char* name = t + cursor.tokenStart;
+      const std::int32_t n = cursor.TokenLength();
+      std::int32_t m = c;
+      auto k = static_cast<std::int32_t>(open.size());
+      for (; k >= 1; --k, m = slots_[m].parent) {
+        const NameRef& o = open[static_cast<size_t>(k - 1)];
+        if (o.length < n) continue;  // the open name would end (NUL) inside the compared range
+        if (CompareNames(name, t + o.offset, n, ignoreCase) == 0 &&
+            (o.length == n || IsNameEnd(t[o.offset + n]))) {
+          break;
+        }
+      }
+      if (k >= 1) {
+        ElementSlot& ms = slots_[m];
+        ms.length = node.start + node.length - ms.start;
+        ms.endTagLength = node.length;
+        while (static_cast<std::int32_t>(open.size()) > k) closeInnermost(cursor.tokenStart - 1);
+        c = slots_[m].parent;
+        open.pop_back();
+      } else {
+        slots_[parent].flags |= kSlotNotWellFormed;
+        slots_[c].flags |= kSlotHasError;
+        if (log_.size() < 1000) {
+          std::string nm(name, static_cast<size_t>(n > 0 ? n : 0));
+          AddResult(log_, "lone_end_tag", nm.c_str(), 0, node.start, -1);
+        }
+      }
+    } else if (type == kNodeBadTag) {
+      slots_[parent].flags |= kSlotNotWellFormed;
+      slots_[c].flags |= kSlotHasError;
+      if (log_.size() < 1000) log_ += node.results;
+    }
+  }
+  while (!open.empty()) closeInnermost(len);
+  return first;
+}
+
+}  // namespace xml
