@@ -110,7 +110,7 @@ class DwEngine::RowView : public ExprRow {
     return Compute(i).AsDouble();
   }
   std::u16string_view GetText(int i) const override {
-    if (i < ncols()) return e_.rows_->store.GetText(slot_, i);
+    if (i < ncols()) return e_.rows_->store.GetText(slot_, i, text_);
     const Value& v = Compute(i);
     if (v.kind() == Kind::Text) return v.text();
     text_ = StringOf(v);

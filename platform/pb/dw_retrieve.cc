@@ -62,18 +62,17 @@ std::optional<Value> ConvertArg(const Value& v, Kind kind) {
 
 // Reads the current row's column `col` into the store; false when it does not fit.
 bool ReadInto(sqlite3_stmt* st, int col, DwStore& store, std::uint32_t slot, Kind kind) {
+  if (kind == Kind::Text) {
+    // The text itself tells a null apart (a null pointer), which saves asking for the type.
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    if (p) store.SetTextUtf8(slot, col, std::string_view(p, std::size_t(sqlite3_column_bytes(st, col))));
+    return true;
+  }
   const int type = sqlite3_column_type(st, col);
   if (type == SQLITE_NULL) return true;  // a new slot is null already
   switch (kind) {
-    case Kind::Text:
-      if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-        int n = sqlite3_column_bytes(st, col);
-        store.SetTextUtf8(slot, col, std::string_view(p ? p : "", std::size_t(n)));
-        return true;
-      }
-      break;
     case Kind::Long:
+    case Kind::Date:
       if (type == SQLITE_INTEGER) {
         sqlite3_int64 v = sqlite3_column_int64(st, col);
         if (v < INT32_MIN || v > INT32_MAX) return false;
@@ -84,14 +83,6 @@ bool ReadInto(sqlite3_stmt* st, int col, DwStore& store, std::uint32_t slot, Kin
     case Kind::Number:
       if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         store.SetDouble(slot, col, sqlite3_column_double(st, col));
-        return true;
-      }
-      break;
-    case Kind::Date:
-      if (type == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(st, col);
-        if (v < INT32_MIN || v > INT32_MAX) return false;
-        store.SetInt(slot, col, std::int32_t(v));
         return true;
       }
       break;

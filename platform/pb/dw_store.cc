@@ -1,7 +1,8 @@
 // Typed column storage (see dw_store.h).
 //
-// Text cells are 64-bit references: arena chunk (24 bits), offset (20 bits), length (20 bits).
-// A text of kBig units or more gets a chunk of its own and its length is that chunk's size.
+// Text cells are 64-bit references: arena chunk (22 bits), offset in units (21 bits), a wide
+// flag, and the length (20 bits). A one-byte text of n units takes ceil(n/2) arena units. A
+// text of kBig units or more gets a chunk of its own and its length is that chunk's size entry.
 // A replaced text is not reclaimed before Clear unless it had its own chunk: items are changed
 // a few at a time, while retrievals, which dominate, start from a cleared store.
 #include "platform/pb/dw_store.h"
@@ -14,15 +15,57 @@
 namespace pb {
 namespace {
 
-constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
+constexpr std::size_t kArenaChunk = std::size_t{1} << 21;
 constexpr std::uint64_t kBig = (std::uint64_t{1} << 20) - 1;
 
-std::uint64_t MakeRef(std::uint64_t chunk, std::uint64_t offset, std::uint64_t len) {
-  return (chunk << 40) | (offset << 20) | len;
+std::uint64_t MakeRef(std::uint64_t chunk, std::uint64_t offset, bool wide, std::uint64_t len) {
+  return (chunk << 42) | (offset << 21) | (std::uint64_t{wide} << 20) | len;
 }
-std::size_t RefChunk(std::uint64_t r) { return std::size_t(r >> 40); }
-std::size_t RefOffset(std::uint64_t r) { return std::size_t((r >> 20) & kBig); }
+std::size_t RefChunk(std::uint64_t r) { return std::size_t(r >> 42); }
+std::size_t RefOffset(std::uint64_t r) { return std::size_t((r >> 21) & (kArenaChunk - 1)); }
+bool RefWide(std::uint64_t r) { return (r >> 20) & 1; }
 std::size_t RefLen(std::uint64_t r) { return std::size_t(r & kBig); }
+std::size_t UnitsFor(std::size_t len, bool wide) { return wide ? len : (len + 1) / 2; }
+
+bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Decodes well-formed UTF-8 into `out` (room for utf8.size() units); the number of units, or
+// -1 at the first malformed sequence.
+long DecodeUtf8(std::string_view utf8, char16_t* out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  long k = 0;
+  while (i < n) {
+    const unsigned char b = s[i];
+    if (b < 0x80) {
+      out[k++] = b;
+      ++i;
+    } else if ((b >> 5) == 6 && i + 1 < n && IsCont(s[i + 1])) {
+      char32_t cp = char32_t(b & 0x1F) << 6 | (s[i + 1] & 0x3F);
+      if (cp < 0x80) return -1;
+      out[k++] = char16_t(cp);
+      i += 2;
+    } else if ((b >> 4) == 0xE && i + 2 < n && IsCont(s[i + 1]) && IsCont(s[i + 2])) {
+      char32_t cp = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+      out[k++] = char16_t(cp);
+      i += 3;
+    } else if ((b >> 3) == 0x1E && i + 3 < n && IsCont(s[i + 1]) && IsCont(s[i + 2]) &&
+               IsCont(s[i + 3])) {
+      char32_t cp = char32_t(b & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 |
+                    char32_t(s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
+      if (cp < 0x10000 || cp > 0x10FFFF) return -1;
+      cp -= 0x10000;
+      out[k++] = char16_t(0xD800 + (cp >> 10));
+      out[k++] = char16_t(0xDC00 + (cp & 0x3FF));
+      i += 4;
+    } else {
+      return -1;
+    }
+  }
+  return k;
+}
 
 // "YYYY-MM-DD[ hh:mm:ss[.ffffff]]" (also with '/' or '.' in the date).
 std::optional<DateTime> DateTimeOf(std::u16string_view s) {
@@ -104,20 +147,30 @@ void DwStore::Clear() {
   arena_bytes_ = 0;
 }
 
-std::u16string_view DwStore::GetText(std::uint32_t slot, int col) const {
+std::u16string_view DwStore::GetText(std::uint32_t slot, int col,
+                                     std::u16string& scratch) const {
   const std::uint64_t ref = cols_[col].text[slot];
   std::size_t len = RefLen(ref);
   if (len == 0) return {};
-  std::size_t chunk = RefChunk(ref);
+  const std::size_t chunk = RefChunk(ref);
   if (len == kBig) len = arena_size_[chunk];
-  return {arena_[chunk].get() + RefOffset(ref), len};
+  const char16_t* p = arena_[chunk].get() + RefOffset(ref);
+  if (RefWide(ref)) return {p, len};
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  scratch.resize(len);
+  for (std::size_t i = 0; i < len; ++i) scratch[i] = b[i];
+  return scratch;
 }
 
 Value DwStore::Get(std::uint32_t slot, int col) const {
   const Kind k = cols_[col].kind;
   if (IsNull(slot, col)) return Value::Null(k);
   switch (k) {
-    case Kind::Text: return Value::Text(std::u16string(GetText(slot, col)));
+    case Kind::Text: {
+      std::u16string scratch;
+      std::u16string_view v = GetText(slot, col, scratch);
+      return Value::Text(v.data() == scratch.data() ? std::move(scratch) : std::u16string(v));
+    }
     case Kind::Long: return Value::Long(GetInt(slot, col));
     case Kind::Number: return Value::Number(GetDouble(slot, col));
     case Kind::Decimal: return Value::Dec(GetDecimal(slot, col));
@@ -145,66 +198,89 @@ void DwStore::SetDateTime(std::uint32_t slot, int col, const DateTime& v) {
   SetNullBit(cols_[col], slot, false);
 }
 
-char16_t* DwStore::Allocate(std::size_t n, std::uint64_t& ref) {
-  if (n >= kBig) {
-    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(n));
-    arena_size_.push_back(std::uint32_t(n));
-    arena_bytes_ += n * 2;
-    // The next short text opens a new shared chunk.
-    arena_used_ = kArenaChunk;
-    const std::size_t big = arena_.size() - 1;
-    ref = MakeRef(big, 0, kBig);
-    return arena_[big].get();
+char16_t* DwStore::Allocate(std::size_t len, bool wide, std::uint64_t& ref) {
+  const std::size_t units = UnitsFor(len, wide);
+  if (len >= kBig || units > kArenaChunk) {
+    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    arena_size_.push_back(std::uint32_t(len));
+    arena_bytes_ += units * 2;
+    arena_used_ = kArenaChunk;  // the next short text opens a new shared chunk
+    ref = MakeRef(arena_.size() - 1, 0, wide, kBig);
+    return arena_.back().get();
   }
-  if (arena_.empty() || arena_size_.back() != kArenaChunk || arena_used_ + n > kArenaChunk) {
+  if (arena_.empty() || arena_used_ + units > kArenaChunk) {
     arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk));
-    arena_size_.push_back(std::uint32_t(kArenaChunk));
+    arena_size_.push_back(0);
     arena_bytes_ += kArenaChunk * 2;
     arena_used_ = 0;
   }
-  ref = MakeRef(arena_.size() - 1, arena_used_, n);
+  ref = MakeRef(arena_.size() - 1, arena_used_, wide, len);
   char16_t* p = arena_.back().get() + arena_used_;
-  arena_used_ += n;
+  arena_used_ += units;
   return p;
+}
+
+void DwStore::Shrink(std::uint64_t& ref, std::size_t used) {
+  const std::size_t len = RefLen(ref);
+  const bool wide = RefWide(ref);
+  arena_used_ -= UnitsFor(len, wide) - UnitsFor(used, wide);
+  ref = MakeRef(RefChunk(ref), RefOffset(ref), wide, used);
 }
 
 void DwStore::ReleaseText(std::uint64_t ref) {
   if (RefLen(ref) != kBig) return;
-  std::size_t chunk = RefChunk(ref);
-  arena_bytes_ -= std::size_t{arena_size_[chunk]} * 2;
+  const std::size_t chunk = RefChunk(ref);
+  arena_bytes_ -= UnitsFor(arena_size_[chunk], RefWide(ref)) * 2;
   arena_[chunk].reset();
   arena_size_[chunk] = 0;
 }
 
-void DwStore::SetText(std::uint32_t slot, int col, std::u16string_view v) {
+void DwStore::StoreText(std::uint32_t slot, int col, std::uint64_t ref) {
   Column& c = cols_[col];
   if (!IsNull(slot, col)) ReleaseText(c.text[slot]);
-  std::uint64_t ref = 0;
-  if (!v.empty()) {
-    char16_t* p = Allocate(v.size(), ref);
-    std::memcpy(p, v.data(), v.size() * sizeof(char16_t));
-  }
   c.text[slot] = ref;
   SetNullBit(c, slot, false);
 }
 
+void DwStore::SetText(std::uint32_t slot, int col, std::u16string_view v) {
+  std::uint64_t ref = 0;
+  if (!v.empty()) {
+    bool wide = false;
+    for (char16_t u : v) wide |= u > 0xFF;
+    char16_t* p = Allocate(v.size(), wide, ref);
+    if (wide) {
+      std::memcpy(p, v.data(), v.size() * sizeof(char16_t));
+    } else {
+      auto* b = reinterpret_cast<unsigned char*>(p);
+      for (std::size_t i = 0; i < v.size(); ++i) b[i] = static_cast<unsigned char>(v[i]);
+    }
+  }
+  StoreText(slot, col, ref);
+}
+
 void DwStore::SetTextUtf8(std::uint32_t slot, int col, std::string_view utf8) {
-  std::size_t i = 0;
   const std::size_t n = utf8.size();
-  while (i < n && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
-  if (i < n) {  // not plain ASCII: convert once, then store
+  std::size_t ascii = 0;
+  while (ascii < n && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  std::uint64_t ref = 0;
+  if (ascii == n) {
+    if (n > 0) std::memcpy(Allocate(n, false, ref), utf8.data(), n);
+  } else if (n >= kBig) {
     SetText(slot, col, Utf8ToUtf16(utf8));
     return;
+  } else {
+    // UTF-16 never needs more units than the UTF-8 has bytes: decode in place, give back the
+    // rest. Malformed input takes the converter's path, which replaces what it cannot read.
+    char16_t* p = Allocate(n, true, ref);
+    long k = DecodeUtf8(utf8, p);
+    if (k < 0) {
+      std::u16string lossy = Utf8ToUtf16(utf8);
+      std::memcpy(p, lossy.data(), lossy.size() * sizeof(char16_t));
+      k = long(lossy.size());
+    }
+    Shrink(ref, std::size_t(k));
   }
-  Column& c = cols_[col];
-  if (!IsNull(slot, col)) ReleaseText(c.text[slot]);
-  std::uint64_t ref = 0;
-  if (n > 0) {
-    char16_t* p = Allocate(n, ref);
-    for (std::size_t k = 0; k < n; ++k) p[k] = char16_t(static_cast<unsigned char>(utf8[k]));
-  }
-  c.text[slot] = ref;
-  SetNullBit(c, slot, false);
+  StoreText(slot, col, ref);
 }
 
 bool DwStore::Set(std::uint32_t slot, int col, const Value& v) {

@@ -3,12 +3,13 @@
 // A retrieval of a million rows must cost little more than stepping the statement, and holding
 // them little more than the database file. So cells are not Values: each column keeps its own
 // array of its type (int32 for long, date and boolean; double; Decimal; DateTime; texts as
-// references into an arena of UTF-16 units) and a null bitmap. Arrays grow in fixed chunks so
-// that growing never copies what is already stored, and the peak stays near the final size.
+// references into an arena) and a null bitmap. Arrays grow in fixed chunks so that growing never
+// copies what is already stored, and the peak stays near the final size. A text whose units all
+// fit in one byte (codes, digits, ASCII) is kept in one byte per unit and widened when read;
+// others are kept as UTF-16.
 //
 // Rows are addressed by slot: a slot is given once by AppendRow and stays the row's identity
 // until Clear. Which slots are visible, deleted or in what order is the engine's business.
-// A text read through GetText stays valid until the next change of that cell or Clear.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ class ChunkedVector {
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
   void push_back(const T& v) {
     if ((size_ & (kChunk - 1)) == 0 && (size_ >> kShift) == chunks_.size())
-      chunks_.push_back(std::make_unique<T[]>(kChunk));
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
     (*this)[size_++] = v;
   }
   void clear() {
@@ -70,7 +71,9 @@ class DwStore {
   double GetDouble(std::uint32_t slot, int col) const { return cols_[col].f64[slot]; }
   const Decimal& GetDecimal(std::uint32_t slot, int col) const { return cols_[col].dec[slot]; }
   const DateTime& GetDateTime(std::uint32_t slot, int col) const { return cols_[col].dt[slot]; }
-  std::u16string_view GetText(std::uint32_t slot, int col) const;
+  // The text of a cell. A one-byte text is widened into `scratch`; the view stays valid until
+  // the cell changes, Clear, or the next use of `scratch`.
+  std::u16string_view GetText(std::uint32_t slot, int col, std::u16string& scratch) const;
   // The cell as a Value of the column's kind (null keeps the kind).
   Value Get(std::uint32_t slot, int col) const;
 
@@ -104,15 +107,20 @@ class DwStore {
     std::uint64_t bit = std::uint64_t{1} << (slot & 63);
     if (null) c.nulls[slot >> 6] |= bit; else c.nulls[slot >> 6] &= ~bit;
   }
-  // Reserves `n` units in the arena; returns the reference and where to write.
-  char16_t* Allocate(std::size_t n, std::uint64_t& ref);
+  // Reserves room for a text of `len` units, `wide` (UTF-16) or one byte per unit; returns the
+  // reference and where to write.
+  char16_t* Allocate(std::size_t len, bool wide, std::uint64_t& ref);
+  // Gives back the unused end of the last allocation (it held `len` units, `used` are used).
+  void Shrink(std::uint64_t& ref, std::size_t used);
   void ReleaseText(std::uint64_t ref);
+  void StoreText(std::uint32_t slot, int col, std::uint64_t ref);
 
   std::vector<Column> cols_;
   std::size_t size_ = 0;
-  // Text arena: chunks of kArenaChunk units; a text longer than a chunk gets one of its own.
+  // Text arena: chunks of kArenaChunk units; a long text gets a chunk of its own, whose size
+  // entry is then the text's length.
   std::vector<std::unique_ptr<char16_t[]>> arena_;
-  std::vector<std::uint32_t> arena_size_;  // units of each chunk
+  std::vector<std::uint32_t> arena_size_;
   std::size_t arena_used_ = 0;             // units used in the last shared chunk
   std::size_t arena_bytes_ = 0;
 };

@@ -67,6 +67,8 @@ TEST(DwStore, ConvertsOnAssignment) {
 
 TEST(DwStore, TextsAcrossChunksAndLongTexts) {
   DwStore s({Kind::Text});
+  std::u16string scratch;
+  auto text = [&](std::uint32_t slot) { return std::u16string(s.GetText(slot, 0, scratch)); };
   std::u16string chunkish(300000, u'x');
   for (int i = 0; i < 10; ++i) {
     s.AppendRow();
@@ -74,25 +76,53 @@ TEST(DwStore, TextsAcrossChunksAndLongTexts) {
     s.SetText(i, 0, chunkish);
   }
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(s.GetText(i, 0).size(), 300000u);
-    EXPECT_EQ(s.GetText(i, 0)[0], char16_t(u'a' + i));
+    EXPECT_EQ(text(i).size(), 300000u);
+    EXPECT_EQ(text(i)[0], char16_t(u'a' + i));
   }
   std::u16string huge(3'000'000, u'y');
+  std::u16string huge_wide(1'500'000, u'批');
+  std::u16string odd(1'048'575, u'z');  // exactly the length that needs its own chunk
   std::uint32_t r = s.AppendRow();
   s.SetText(r, 0, huge);
   std::uint32_t r2 = s.AppendRow();
   s.SetTextUtf8(r2, 0, "short ascii");
   std::uint32_t r3 = s.AppendRow();
   s.SetTextUtf8(r3, 0, "\xe7\xac\xac 3");
-  EXPECT_EQ(s.GetText(r, 0), huge);
-  EXPECT_EQ(s.GetText(r2, 0), u"short ascii");
-  EXPECT_EQ(s.GetText(r3, 0), u"第 3");
+  EXPECT_EQ(text(r), huge);
+  std::uint32_t r4 = s.AppendRow(), r5 = s.AppendRow();
+  s.SetText(r4, 0, huge_wide);
+  s.SetText(r5, 0, odd);
+  EXPECT_EQ(text(r4), huge_wide);
+  EXPECT_EQ(text(r5), odd);
+  // One-byte texts (Latin-1 included) and UTF-16 ones, from UTF-8 and from UTF-16.
+  struct Utf8Case {
+    const char* in;
+    std::u16string out;
+  } utf8[] = {
+      {"", u""},
+      {"caf\xc3\xa9", u"café"},
+      {"\xf0\x9f\x98\x80!", u"\U0001F600!"},
+      {"bad \xff byte", u"bad \uFFFD byte"},
+      {"\xe7\xac", u"\uFFFD\uFFFD"},  // as the converter reads a cut sequence
+  };
+  for (const auto& c : utf8) {
+    std::uint32_t slot = s.AppendRow();
+    s.SetTextUtf8(slot, 0, c.in);
+    EXPECT_EQ(text(slot), c.out) << c.in;
+    EXPECT_FALSE(s.IsNull(slot, 0));
+  }
+  std::uint32_t latin = s.AppendRow();
+  s.SetText(latin, 0, u"\u00ff\u00e9a");
+  EXPECT_EQ(text(latin), u"\u00ff\u00e9a");
+  EXPECT_EQ(s.Get(latin, 0), Value::Text(u"\u00ff\u00e9a"));
+  EXPECT_EQ(text(r2), u"short ascii");
+  EXPECT_EQ(text(r3), u"第 3");
   s.SetText(r, 0, u"now short");
-  EXPECT_EQ(s.GetText(r, 0), u"now short");
-  EXPECT_EQ(s.GetText(9, 0)[0], u'j');
+  EXPECT_EQ(text(r), u"now short");
+  EXPECT_EQ(text(9)[0], u'j');
   s.SetText(r2, 0, u"");
   EXPECT_FALSE(s.IsNull(r2, 0));
-  EXPECT_EQ(s.GetText(r2, 0), u"");
+  EXPECT_EQ(text(r2), u"");
   s.Clear();
   EXPECT_EQ(s.size(), 0u);
 }
