@@ -1,0 +1,10 @@
+# The data-quality library's shared pieces: record states, check items and findings, the query
+# rewrite in every user's copy, the rights test and the drill-down toolbar status.
+add_library(quality_common query_rewrite.cc toolbar_status.cc rights.cc list_rows.cc
+  rewrite_apply.cc)
+target_include_directories(quality_common PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quality_common PUBLIC client_services pb_dw pb_sql pb_core)
+
+dorvex_test(quality_common_test
+  SOURCES query_rewrite_test.cc rights_test.cc
+  LIBS quality_common PkgConfig::SQLITE3)
