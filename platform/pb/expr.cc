@@ -27,14 +27,16 @@
 namespace pb {
 namespace expr_detail {
 
-// One evaluated value; only the field of the node's kind is meaningful (Date uses dt.date).
+// One evaluated value; only the field of the node's kind is meaningful (Date uses dt.date), and
+// only that field is ever read. The scalar fields are left uninitialised on purpose: zeroing the
+// whole record for every node of every row cost more than the evaluation itself.
 struct Out {
-  std::int32_t l = 0;
-  double d = 0;
-  Decimal dec;
-  DateTime dt;
-  bool b = false;
+  std::int32_t l;
+  double d;
+  bool b;
   std::u16string_view t;
+  DateTime dt;
+  Decimal dec;
 };
 
 struct SlotPool {
@@ -86,6 +88,9 @@ class ExprNode {
 
   // Fills the field of kind() in `o`; false when the result is null.
   virtual bool Eval(const Ctx& c, Out& o) const = 0;
+  // As a condition: 1 true, 0 false, -1 null. Conditions answer this directly, so that chains
+  // of and/or/not never build a value record.
+  virtual int Test(const Ctx& c) const;
 
   Kind kind() const { return kind_; }
   bool reads_row() const { return reads_row_; }
@@ -157,6 +162,23 @@ bool Truth(Kind k, const Out& o) {
     case Kind::Decimal: return !o.dec.is_zero();
     default: return false;
   }
+}
+
+}  // namespace
+
+int ExprNode::Test(const Ctx& c) const {
+  Out o;
+  if (!Eval(c, o)) return -1;
+  return Truth(kind_, o) ? 1 : 0;
+}
+
+namespace {
+
+// Eval of a condition node, whose value is its Test.
+bool EvalByTest(const ExprNode& n, const Ctx& c, Out& o) {
+  const int t = n.Test(c);
+  o.b = t == 1;
+  return t >= 0;
 }
 
 Value ToValue(Kind k, const Out& o) {
@@ -235,6 +257,8 @@ class LiteralNode final : public ExprNode {
     o = v_;
     return true;
   }
+  const Out& value() const { return v_; }
+  const std::u16string& text() const { return text_; }
 
  private:
   Out v_;
@@ -256,6 +280,7 @@ class ColumnNode final : public ExprNode {
       default: return FromValue(c.row.Get(index_), kind_, o);
     }
   }
+  int index() const { return index_; }
 
  private:
   int index_;
@@ -405,21 +430,22 @@ class CompareNode final : public InnerNode {
   CompareNode(Rel op, Kind mode, Ptr a, Ptr b, int slot)
       : InnerNode(Kind::Boolean, Kids(std::move(a), std::move(b))), op_(op), mode_(mode),
         slot_(slot) {}
-  bool Eval(const Ctx& c, Out& o) const override {
+  bool Eval(const Ctx& c, Out& o) const override { return EvalByTest(*this, c, o); }
+  int Test(const Ctx& c) const override {
     Out x, y;
-    if (!EvalKid(c, 0, x, slot_) || !kids_[1]->Eval(c, y)) return false;
+    if (!EvalKid(c, 0, x, slot_) || !kids_[1]->Eval(c, y)) return -1;
     Convert(kids_[0]->kind(), mode_, x);
     Convert(kids_[1]->kind(), mode_, y);
     switch (mode_) {
-      case Kind::Text: o.b = Apply(op_, x.t, y.t); break;
-      case Kind::Long: o.b = Apply(op_, x.l, y.l); break;
-      case Kind::Number: o.b = Apply(op_, x.d, y.d); break;
-      case Kind::Decimal: o.b = Apply(op_, x.dec, y.dec); break;
-      case Kind::Date: o.b = Apply(op_, x.dt.date, y.dt.date); break;
-      case Kind::DateTime: o.b = Apply(op_, x.dt, y.dt); break;
-      case Kind::Boolean: o.b = Apply(op_, x.b, y.b); break;
+      case Kind::Text: return Apply(op_, x.t, y.t);
+      case Kind::Long: return Apply(op_, x.l, y.l);
+      case Kind::Number: return Apply(op_, x.d, y.d);
+      case Kind::Decimal: return Apply(op_, x.dec, y.dec);
+      case Kind::Date: return Apply(op_, x.dt.date, y.dt.date);
+      case Kind::DateTime: return Apply(op_, x.dt, y.dt);
+      case Kind::Boolean: return Apply(op_, x.b, y.b);
     }
-    return true;
+    return -1;
   }
 
  private:
@@ -428,28 +454,65 @@ class CompareNode final : public InnerNode {
   int slot_;
 };
 
+// The commonest filter term, a Text, Long or Number column against a constant, read straight
+// from the row.
+class ColumnCompareNode final : public ExprNode {
+ public:
+  ColumnCompareNode(Rel op, Kind mode, int index, Kind column_kind, const Out& constant,
+                    std::u16string text)
+      : ExprNode(Kind::Boolean), op_(op), mode_(mode), column_kind_(column_kind), index_(index),
+        k_(constant), text_(std::move(text)) {
+    reads_row_ = true;
+    if (mode == Kind::Text) k_.t = text_;
+  }
+  bool Eval(const Ctx& c, Out& o) const override { return EvalByTest(*this, c, o); }
+  int Test(const Ctx& c) const override {
+    if (c.row.IsNull(index_)) return -1;
+    switch (mode_) {
+      case Kind::Text: return Apply(op_, c.row.GetText(index_), k_.t);
+      case Kind::Long: return Apply(op_, c.row.GetLong(index_), k_.l);
+      default: {
+        const double v = column_kind_ == Kind::Long ? double(c.row.GetLong(index_))
+                                                    : c.row.GetNumber(index_);
+        return Apply(op_, v, k_.d);
+      }
+    }
+  }
+
+ private:
+  Rel op_;
+  Kind mode_;         // Text, Long or Number
+  Kind column_kind_;  // Text, Long or Number
+  int index_;
+  Out k_;
+  std::u16string text_;
+};
+
+class IsNullColumnNode final : public ExprNode {
+ public:
+  explicit IsNullColumnNode(int index) : ExprNode(Kind::Boolean), index_(index) {
+    reads_row_ = true;
+  }
+  bool Eval(const Ctx& c, Out& o) const override { return EvalByTest(*this, c, o); }
+  int Test(const Ctx& c) const override { return c.row.IsNull(index_) ? 1 : 0; }
+
+ private:
+  int index_;
+};
+
 class LogicNode final : public InnerNode {
  public:
   LogicNode(bool is_and, Ptr a, Ptr b)
       : InnerNode(Kind::Boolean, Kids(std::move(a), std::move(b))), and_(is_and) {}
-  bool Eval(const Ctx& c, Out& o) const override {
+  bool Eval(const Ctx& c, Out& o) const override { return EvalByTest(*this, c, o); }
+  int Test(const Ctx& c) const override {
     // Three-valued: false and null = false, true or null = true, otherwise null wins.
-    Out x;
-    const bool a_known = kids_[0]->Eval(c, x);
-    const bool a = a_known && Truth(kids_[0]->kind(), x);
-    if (a_known && a != and_) {
-      o.b = a;
-      return true;
-    }
-    const bool b_known = kids_[1]->Eval(c, x);
-    const bool b = b_known && Truth(kids_[1]->kind(), x);
-    if (b_known && b != and_) {
-      o.b = b;
-      return true;
-    }
-    if (!a_known || !b_known) return false;
-    o.b = and_;
-    return true;
+    const int decisive = and_ ? 0 : 1;
+    const int a = kids_[0]->Test(c);
+    if (a == decisive) return a;
+    const int b = kids_[1]->Test(c);
+    if (b == decisive) return b;
+    return a < 0 || b < 0 ? -1 : 1 - decisive;
   }
 
  private:
@@ -459,11 +522,10 @@ class LogicNode final : public InnerNode {
 class NotNode final : public InnerNode {
  public:
   explicit NotNode(Ptr a) : InnerNode(Kind::Boolean, Kids(std::move(a))) {}
-  bool Eval(const Ctx& c, Out& o) const override {
-    Out x;
-    if (!kids_[0]->Eval(c, x)) return false;
-    o.b = !Truth(kids_[0]->kind(), x);
-    return true;
+  bool Eval(const Ctx& c, Out& o) const override { return EvalByTest(*this, c, o); }
+  int Test(const Ctx& c) const override {
+    const int a = kids_[0]->Test(c);
+    return a < 0 ? -1 : 1 - a;
   }
 };
 
@@ -473,8 +535,7 @@ class IfNode final : public InnerNode {
     row_text_ = kids_[1]->row_text() || kids_[2]->row_text();
   }
   bool Eval(const Ctx& c, Out& o) const override {
-    Out x;
-    const bool cond = kids_[0]->Eval(c, x) && Truth(kids_[0]->kind(), x);
+    const bool cond = kids_[0]->Test(c) == 1;
     const ExprNode& branch = *kids_[cond ? 1 : 2];
     if (!branch.Eval(c, o)) return false;
     Convert(branch.kind(), kind_, o);
@@ -933,12 +994,43 @@ class Parser {
         return Fail(at, u"cannot compare " + std::u16string(KindName(a)) + u" with " +
                             std::u16string(KindName(b)));
       }
-      const int slot = slots_++;
+      if (Ptr fast = ColumnAgainstConstant(*rel, mode, *left, *right)) {
+        left = std::move(fast);
+        continue;
+      }
+      // A slot only where the left text could die while the right side reads the row.
+      const int slot = mode == Kind::Text && left->row_text() && right->reads_row() ? slots_++ : -1;
       left = Checked(std::make_unique<CompareNode>(*rel, mode, std::move(left), std::move(right),
                                                    slot),
                      at);
     }
     return left;
+  }
+
+  // A column compared with a constant, either way round, as one node; nullptr otherwise.
+  static Ptr ColumnAgainstConstant(Rel rel, Kind mode, const ExprNode& a, const ExprNode& b) {
+    if (mode != Kind::Text && mode != Kind::Long && mode != Kind::Number) return nullptr;
+    const auto* col = dynamic_cast<const ColumnNode*>(&a);
+    const auto* lit = dynamic_cast<const LiteralNode*>(&b);
+    if (!col || !lit) {
+      col = dynamic_cast<const ColumnNode*>(&b);
+      lit = dynamic_cast<const LiteralNode*>(&a);
+      if (!col || !lit) return nullptr;
+      switch (rel) {  // constant op column is column op' constant
+        case Rel::Lt: rel = Rel::Gt; break;
+        case Rel::Le: rel = Rel::Ge; break;
+        case Rel::Gt: rel = Rel::Lt; break;
+        case Rel::Ge: rel = Rel::Le; break;
+        default: break;
+      }
+    }
+    if (col->kind() != Kind::Text && col->kind() != Kind::Long && col->kind() != Kind::Number) {
+      return nullptr;
+    }
+    Out k = lit->value();
+    Convert(lit->kind(), mode, k);
+    return std::make_unique<ColumnCompareNode>(rel, mode, col->index(), col->kind(), k,
+                                               lit->text());
   }
 
   Ptr Additive() {
@@ -1018,7 +1110,7 @@ class Parser {
     const Token& t = Next();
     switch (t.type) {
       case Tok::Number: {
-        Out v;
+        Out v{};
         if (t.is_long) {
           v.l = t.long_value;
           return std::make_unique<LiteralNode>(Kind::Long, v);
@@ -1026,7 +1118,10 @@ class Parser {
         v.d = t.number;
         return std::make_unique<LiteralNode>(Kind::Number, v);
       }
-      case Tok::String: return std::make_unique<LiteralNode>(Kind::Text, Out{}, t.text);
+      case Tok::String: {
+        const Out v{};
+        return std::make_unique<LiteralNode>(Kind::Text, v, t.text);
+      }
       case Tok::LParen: {
         Nest nest(*this);
         if (nest.too_deep()) return Fail(t.offset, u"expression is nested too deeply");
@@ -1084,6 +1179,11 @@ class Parser {
       return Fail(name.offset, u"wrong number of arguments for " + name.text);
     }
     if (is_if) return If(name, std::move(args), offsets);
+    if (spec->fn == Fn::IsNull) {
+      if (const auto* col = dynamic_cast<const ColumnNode*>(args[0].get())) {
+        return std::make_unique<IsNullColumnNode>(col->index());
+      }
+    }
 
     // Argument kinds: T text, N number, D date or datetime, A any.
     std::u16string_view sig;
@@ -1137,8 +1237,17 @@ class Parser {
         return Fail(offsets[std::size_t(i)], name.text + what);
       }
     }
-    const int slot0 = slots_;
-    slots_ += 1 + n;
+    // Slots only for a call that makes text, or holds a row's text while a later argument
+    // reads the row.
+    bool needs_slots = spec->fn == Fn::Lower || spec->fn == Fn::Upper || spec->fn == Fn::String;
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        needs_slots = needs_slots || (args[std::size_t(i)]->row_text() &&
+                                      args[std::size_t(j)]->reads_row());
+      }
+    }
+    const int slot0 = needs_slots ? slots_ : -1;
+    if (needs_slots) slots_ += 1 + n;
     return Checked(std::make_unique<CallNode>(result, spec->fn, std::move(args), slot0),
                    name.offset);
   }
@@ -1180,18 +1289,18 @@ std::optional<Expression> Expression::Compile(std::u16string_view text, const Ex
 }
 
 Value Expression::Evaluate(const ExprRow& row) const {
-  expr_detail::Frame frame(slots_);
-  const Ctx c{row, frame.base()};
   Out o;
-  if (!root_->Eval(c, o)) return Value::Null(root_->kind());
-  return ToValue(root_->kind(), o);
+  const Kind k = root_->kind();
+  if (slots_ == 0) return root_->Eval(Ctx{row, 0}, o) ? ToValue(k, o) : Value::Null(k);
+  // The result is copied out of the frame's slots before the frame ends.
+  const expr_detail::Frame frame(slots_);
+  return root_->Eval(Ctx{row, frame.base()}, o) ? ToValue(k, o) : Value::Null(k);
 }
 
 bool Expression::IsTrue(const ExprRow& row) const {
-  expr_detail::Frame frame(slots_);
-  const Ctx c{row, frame.base()};
-  Out o;
-  return root_->Eval(c, o) && Truth(root_->kind(), o);
+  if (slots_ == 0) return root_->Test(Ctx{row, 0}) == 1;
+  const expr_detail::Frame frame(slots_);
+  return root_->Test(Ctx{row, frame.base()}) == 1;
 }
 
 Kind Expression::ResultKind() const { return root_->kind(); }
