@@ -466,10 +466,18 @@ long DwEngine::Find(std::u16string_view expr, long start, long end) const {
   auto e = Expression::Compile(expr, *compiled_);
   if (!e) return -1;
   const long n = RowCount();
-  if (n == 0) return 0;
-  start = std::clamp(start, 1L, n);
-  end = std::clamp(end, 1L, n);
-  const long step = end >= start ? 1 : -1;
+  // A start past the last row finds nothing (callers loop with start = last found + 1).
+  const bool forward = end >= start;
+  if (forward) {
+    start = std::max(start, 1L);
+    end = std::min(end, n);
+    if (start > end) return 0;
+  } else {
+    start = std::min(start, n);
+    end = std::max(end, 1L);
+    if (start < end) return 0;
+  }
+  const long step = forward ? 1 : -1;
   for (long row = start;; row += step) {
     if (e->IsTrue(RowView(*this, rows_->primary[row - 1], std::int32_t(row)))) return row;
     if (row == end) return 0;
@@ -586,7 +594,10 @@ int DwEngine::GetChild(std::u16string_view column, DwEngine*& child) {
       child = e.get();
       return 1;
     }
+  // A drop-down list of a drop-down list is allowed, an endless chain of them is not.
+  if (child_depth_ >= kMaxChildDepth) return -1;
   auto e = std::make_unique<DwEngine>(registry_);
+  e->child_depth_ = child_depth_ + 1;
   if (e->SetDataObject(def_->columns[c].dropdown->object) != 1) return -1;
   e->trans_ = trans_;
   child = e.get();

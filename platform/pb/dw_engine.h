@@ -201,6 +201,8 @@ class DwEngine {
   long current_ = 0;
   bool redraw_ = true;
   std::vector<std::pair<std::u16string, std::unique_ptr<DwEngine>>> children_;
+  static constexpr int kMaxChildDepth = 4;
+  int child_depth_ = 0;
 };
 
 }  // namespace pb

@@ -280,6 +280,13 @@ TEST_F(DwEngineTest, FindSearchesVisibleRowsBothWays) {
   EXPECT_EQ(dw.Find(u"name = 'z'", 1, 4), 0);
   EXPECT_EQ(dw.Find(u"isnull(name)", 1, 100), 4);
   EXPECT_LT(dw.Find(u"name = ", 1, 4), 0);
+  // Ranges partly or wholly outside the rows.
+  EXPECT_EQ(dw.Find(u"name = 'a'", 9, 1), 3);  // backwards from past the end
+  EXPECT_EQ(dw.Find(u"name = 'a'", 4, 5), 0);  // the last found + 1, as loops call it
+  EXPECT_EQ(dw.Find(u"id > 0", 5, 9), 0);
+  EXPECT_EQ(dw.Find(u"id > 0", -3, 0), 0);
+  EXPECT_EQ(dw.Find(u"id > 0", 0, -3), 0);
+  EXPECT_EQ(dw.Find(u"id > 0", -3, 2), 1);
   EXPECT_EQ(dw.Find(u"lower(pc) = '第2批'", 1, 4), 2);
 }
 
@@ -426,6 +433,22 @@ TEST_F(DwEngineTest, DropDownChildIsRetrievedWithTheFirstRow) {
   EXPECT_EQ(again, child);
   EXPECT_EQ(head.GetChild(u"label", again), -1);
   EXPECT_EQ(again, nullptr);
+  // An object whose drop-down list is itself ends after a few levels.
+  ASSERT_EQ(registry.RegisterText("datawindow d_loop\nselect \"SELECT 1\"\n"
+                                  "column x\n type long\n dropdown d_loop x x\n"),
+            u"");
+  DwEngine loop(&registry);
+  ASSERT_EQ(loop.SetDataObject(u"d_loop"), 1);
+  ASSERT_EQ(loop.SetTransObject(&sqlca), 1);
+  EXPECT_EQ(loop.Retrieve(), 1);
+  DwEngine* level = &loop;
+  int depth = 0;
+  while (level->GetChild(u"x", child) == 1) {
+    EXPECT_EQ(child->RowCount(), 1);
+    level = child;
+    ++depth;
+  }
+  EXPECT_EQ(depth, 4);
 }
 
 TEST_F(DwEngineTest, DataObjectReloadsEvenUnderTheSameName) {
