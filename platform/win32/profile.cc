@@ -3,6 +3,7 @@
 // ours approaches.
 #include "platform/win32/profile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,10 +96,14 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value,
   if (section != nullptr && key != nullptr && file != nullptr) {
     std::string path = win32::ResolveProfilePath(file);
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-      std::string text(win32::kMaxProfileBytes, '\0');
-      size_t n = std::fread(text.data(), 1, text.size(), f);
+      std::string text;
+      char chunk[4096];
+      size_t n;
+      while (text.size() < win32::kMaxProfileBytes &&
+             (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        text.append(chunk, std::min(n, win32::kMaxProfileBytes - text.size()));
+      }
       std::fclose(f);
-      text.resize(n);
       if (auto found = win32::FindProfileValue(text, section, key)) value = std::move(*found);
     }
   }
