@@ -72,7 +72,8 @@ struct DwDefinition {
   std::vector<DwArgument> arguments;
   std::u16string update_table;         // empty: none
   bool read_only = false;
-  // Filter and sort texts as set by SetFilter / SetSort; a loaded object has none.
+  // The object's own filter and sort texts (usually none); an engine's copy holds the texts
+  // SetFilter / SetSort set.
   std::u16string filter;
   std::u16string sort;
   std::vector<DwColumn> columns;

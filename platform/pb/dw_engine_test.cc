@@ -243,6 +243,19 @@ TEST_F(DwEngineTest, FilterKeepsReadOrderAndReadsComputedFields) {
   EXPECT_EQ(Ids(dw), (std::vector<long>{2, 4, 1}));
 }
 
+TEST_F(DwEngineTest, AnObjectsOwnSortAndFilterApplyAtRetrieve) {
+  ASSERT_EQ(registry.RegisterText("datawindow d_sorted\n"
+                                  "select \"SELECT id, errorcount FROM t\"\n"
+                                  "sort \"errorcount D\"\nfilter \"id <> 3\"\n"
+                                  "column id\n type long\ncolumn errorcount\n type long\n"),
+            u"");
+  DwEngine dw(&registry);
+  Open(dw, u"d_sorted");
+  EXPECT_EQ(dw.Retrieve(), 3);
+  EXPECT_EQ(Ids(dw), (std::vector<long>{2, 4, 1}));
+  EXPECT_EQ(dw.Describe(u"DataWindow.Table.Sort"), u"errorcount D");
+}
+
 TEST_F(DwEngineTest, SortIsStableWithNullsFirstAscending) {
   DwEngine dw(&registry);
   Open(dw);

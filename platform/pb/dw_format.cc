@@ -197,6 +197,9 @@ DwParseResult ParseDefinition(std::string_view utf8_text) {
         auto k = KindOfTypeText(t[2].text);
         if (!k) return fail(u"unknown type " + t[2].text);
         def.arguments.push_back(DwArgument{t[1].text, *k, t[2].text});
+      } else if (kw == u"filter" || kw == u"sort") {
+        if (!need(1)) return fail(kw + u" needs one quoted text");
+        (kw == u"filter" ? def.filter : def.sort) = t[1].text;
       } else if (kw == u"update_table") {
         if (!need(1) || !IsName(t[1].text)) return fail(u"update_table needs one name");
         def.update_table = t[1].text;
@@ -328,6 +331,8 @@ std::string WriteDefinition(const DwDefinition& def) {
     out += '\n';
   }
   if (def.read_only) out += "read_only yes\n";
+  if (!def.filter.empty()) Line(out, "", "filter", {def.filter});
+  if (!def.sort.empty()) Line(out, "", "sort", {def.sort});
   std::vector<bool> header_written(def.texts.size());
   for (auto& c : def.columns) {
     out += "\ncolumn ";

@@ -23,6 +23,8 @@ select "SELECT nameorder, content, ename, rate
 argument al_pc long
 update_table t
 read_only yes
+sort "nameorder A, content D"
+filter "nameorder > 0"
 
 column nameorder
   dbname t.nameorder
@@ -63,6 +65,8 @@ TEST(DwFormat, ReadsEveryProperty) {
   EXPECT_EQ(d.arguments[0].kind, Kind::Long);
   EXPECT_EQ(d.update_table, u"t");
   EXPECT_TRUE(d.read_only);
+  EXPECT_EQ(d.sort, u"nameorder A, content D");
+  EXPECT_EQ(d.filter, u"nameorder > 0");
   ASSERT_EQ(d.columns.size(), 4u);
   EXPECT_EQ(d.columns[0].dbname, u"t.nameorder");
   EXPECT_EQ(d.columns[0].kind, Kind::Long);
@@ -93,6 +97,7 @@ TEST(DwFormat, WriterRoundTrips) {
   ASSERT_TRUE(again.definition) << Utf16ToUtf8(again.message) << "\n" << once;
   EXPECT_EQ(WriteDefinition(*again.definition), once);
   EXPECT_EQ(again.definition->select, r.definition->select);
+  EXPECT_EQ(again.definition->sort, r.definition->sort);
   EXPECT_EQ(again.definition->texts[again.definition->FindText(u"title")].text, u"标题\t~");
 }
 

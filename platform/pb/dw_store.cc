@@ -7,6 +7,7 @@
 // a few at a time, while retrievals, which dominate, start from a cleared store.
 #include "platform/pb/dw_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pb/strings.h"
@@ -144,6 +145,7 @@ void DwStore::Clear() {
   arena_.clear();
   arena_size_.clear();
   arena_used_ = 0;
+  arena_capacity_ = 0;
   arena_bytes_ = 0;
 }
 
@@ -204,15 +206,19 @@ char16_t* DwStore::Allocate(std::size_t len, bool wide, std::uint64_t& ref) {
     arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
     arena_size_.push_back(std::uint32_t(len));
     arena_bytes_ += units * 2;
-    arena_used_ = kArenaChunk;  // the next short text opens a new shared chunk
+    arena_used_ = arena_capacity_;  // the next short text opens a new shared chunk
     ref = MakeRef(arena_.size() - 1, 0, wide, kBig);
     return arena_.back().get();
   }
-  if (arena_.empty() || arena_used_ + units > kArenaChunk) {
-    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(kArenaChunk));
+  if (arena_.empty() || arena_used_ + units > arena_capacity_) {
+    // Shared chunks double from 4096 units up to kArenaChunk.
+    std::size_t cap = std::min(kArenaChunk, std::max<std::size_t>(4096, arena_capacity_ * 2));
+    while (cap < units) cap *= 2;
+    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(cap));
     arena_size_.push_back(0);
-    arena_bytes_ += kArenaChunk * 2;
+    arena_bytes_ += cap * 2;
     arena_used_ = 0;
+    arena_capacity_ = cap;
   }
   ref = MakeRef(arena_.size() - 1, arena_used_, wide, len);
   char16_t* p = arena_.back().get() + arena_used_;
@@ -347,11 +353,9 @@ bool DwStore::Set(std::uint32_t slot, int col, const Value& v) {
 std::size_t DwStore::MemoryUse() const {
   std::size_t b = arena_bytes_;
   for (const Column& c : cols_) {
-    b += c.nulls.capacity() * 8;
-    auto chunks = [](std::size_t n) { return (n + ChunkedVector<int>::kChunk - 1) >> 14 << 14; };
-    b += chunks(c.i32.size()) * 4 + chunks(c.f64.size()) * 8 +
-         chunks(c.dec.size()) * sizeof(Decimal) + chunks(c.dt.size()) * sizeof(DateTime) +
-         chunks(c.text.size()) * 8;
+    b += c.nulls.capacity() * 8 + c.i32.capacity() * 4 + c.f64.capacity() * 8 +
+         c.dec.capacity() * sizeof(Decimal) + c.dt.capacity() * sizeof(DateTime) +
+         c.text.capacity() * 8;
   }
   return b;
 }

@@ -22,7 +22,9 @@
 
 namespace pb {
 
-// A vector that grows by chunks of 2^14 elements; elements never move.
+// A vector that grows by chunks of 2^14 elements; elements past the first chunk never move.
+// The first chunk starts small and doubles, so that the many small DataWindows of a window cost
+// little.
 template <class T>
 class ChunkedVector {
  public:
@@ -33,18 +35,36 @@ class ChunkedVector {
   T& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
   void push_back(const T& v) {
-    if ((size_ & (kChunk - 1)) == 0 && (size_ >> kShift) == chunks_.size())
+    if (size_ < kChunk) {
+      if (size_ == first_capacity_) GrowFirst();
+    } else if ((size_ & (kChunk - 1)) == 0) {
       chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+    }
     (*this)[size_++] = v;
   }
   void clear() {
     chunks_.clear();
     size_ = 0;
+    first_capacity_ = 0;
+  }
+  // Elements allocated, for memory figures.
+  std::size_t capacity() const {
+    return chunks_.empty() ? 0 : first_capacity_ + (chunks_.size() - 1) * kChunk;
   }
 
  private:
+  void GrowFirst() {
+    const std::size_t cap = first_capacity_ == 0 ? 64 : first_capacity_ * 2;
+    auto bigger = std::make_unique_for_overwrite<T[]>(cap);
+    for (std::size_t i = 0; i < size_; ++i) bigger[i] = chunks_[0][i];
+    if (chunks_.empty()) chunks_.push_back(std::move(bigger));
+    else chunks_[0] = std::move(bigger);
+    first_capacity_ = cap;
+  }
+
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::size_t size_ = 0;
+  std::size_t first_capacity_ = 0;
 };
 
 class DwStore {
@@ -122,6 +142,7 @@ class DwStore {
   std::vector<std::unique_ptr<char16_t[]>> arena_;
   std::vector<std::uint32_t> arena_size_;
   std::size_t arena_used_ = 0;             // units used in the last shared chunk
+  std::size_t arena_capacity_ = 0;         // units of the last shared chunk
   std::size_t arena_bytes_ = 0;
 };
 
