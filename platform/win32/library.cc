@@ -1,5 +1,8 @@
 // Module records behind HMODULE. A small table under one mutex: the probe loads five libraries
 // per call, so the cost of the lookup is nothing next to dlopen itself.
+//
+// Files stay mapped after their last FreeLibrary (see library.h): mapping and relocating five
+// libraries on every call would cost more than the rest of the call's local work together.
 #include "platform/win32/library.h"
 
 #include <dlfcn.h>
@@ -19,6 +22,11 @@ struct Registry {
   std::mutex mu;
   std::map<std::string, win32::FakeExports> fakes;
   std::map<const Module*, std::unique_ptr<Module>> open;
+  std::map<std::string, void*> resident;  // path -> dlopen handle, kept until unload
+
+  ~Registry() {
+    for (auto& [path, dl] : resident) dlclose(dl);
+  }
 };
 
 Registry& Reg() {
@@ -37,13 +45,19 @@ HMODULE LoadLibraryA(LPCSTR path) {
     auto f = r.fakes.find(path);
     if (f != r.fakes.end()) m->fake = f->second;
   }
+  std::lock_guard lock(r.mu);
   if (!m->fake) {
     // A bare name would make dlopen search the library path; only a path is accepted.
     if (std::string(path).find('/') == std::string::npos) return nullptr;
-    m->dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (m->dl == nullptr) return nullptr;
+    auto res = r.resident.find(path);
+    if (res != r.resident.end()) {
+      m->dl = res->second;
+    } else {
+      m->dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+      if (m->dl == nullptr) return nullptr;
+      r.resident.emplace(path, m->dl);
+    }
   }
-  std::lock_guard lock(r.mu);
   Module* raw = m.get();
   r.open.emplace(raw, std::move(m));
   return raw;
@@ -65,16 +79,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 BOOL FreeLibrary(HMODULE module) {
   if (module == nullptr) return FALSE;
-  std::unique_ptr<Module> m;
-  {
-    Registry& r = Reg();
-    std::lock_guard lock(r.mu);
-    auto it = r.open.find(static_cast<const Module*>(module));
-    if (it == r.open.end()) return FALSE;
-    m = std::move(it->second);
-    r.open.erase(it);
-  }
-  if (m->dl != nullptr) dlclose(m->dl);
+  Registry& r = Reg();
+  std::lock_guard lock(r.mu);
+  auto it = r.open.find(static_cast<const Module*>(module));
+  if (it == r.open.end()) return FALSE;
+  r.open.erase(it);  // the file itself stays resident
   return TRUE;
 }
 

@@ -5,6 +5,11 @@
 // the whole process), and tests can register fake modules under a path. A fake answers
 // GetProcAddress from its export table; loading and freeing it touches nothing else, so the
 // fake's state (usually globals of the test) lives on across the load/free cycle of each call.
+//
+// A file, once loaded, stays mapped after its last FreeLibrary, as a library does on Windows
+// while its host holds it too (the probe's sibling libraries are the host application's own).
+// A handle is still needed per load and is invalid after its FreeLibrary. Every resident file is
+// unloaded when the module holding this layer is unloaded.
 #pragma once
 
 #include <map>
@@ -20,7 +25,8 @@ HMODULE LoadLibraryA(LPCSTR path);
 // or lacks the export.
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 
-// Releases a handle of LoadLibraryA. FALSE for NULL or an unknown handle.
+// Releases a handle of LoadLibraryA (the file stays resident). FALSE for NULL or an unknown
+// handle.
 BOOL FreeLibrary(HMODULE module);
 
 namespace win32 {
