@@ -56,11 +56,14 @@ struct ExprError {
 
 class ExprNode;  // the compiled tree, private to expr_*.cc
 
-// Compiled once, evaluated per row; copyable (copies share the immutable tree).
+// Compiled once, evaluated per row; copyable (copies share the immutable tree). Evaluate and
+// IsTrue may run on several threads at once, and may be re-entered from a row's getter (a
+// computed field evaluating its own expression); the schema is not kept after Compile.
 class Expression {
  public:
   // nullopt when the text does not parse, names an unknown column or function, passes a wrong
-  // number of arguments, or nests deeper than kMaxDepth; `error` (when given) says where and why.
+  // number or kind of arguments, mixes kinds an operator does not take, or nests deeper than
+  // kMaxDepth; `error` (when given) says where and why.
   static std::optional<Expression> Compile(std::u16string_view text, const ExprSchema& schema,
                                            ExprError* error = nullptr);
 
