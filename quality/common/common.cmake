@@ -6,5 +6,5 @@ target_include_directories(quality_common PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_common PUBLIC client_services pb_dw pb_sql pb_core)
 
 dorvex_test(quality_common_test
-  SOURCES query_rewrite_test.cc rights_test.cc
+  SOURCES query_rewrite_test.cc rights_test.cc rewrite_apply_test.cc
   LIBS quality_common PkgConfig::SQLITE3)

@@ -1,0 +1,22 @@
+# Run as a script (cmake -DSRC=dir -DOUT=file -P embed_views.cmake): writes a C++ source that
+# holds every *.dwo file of SRC as a raw string literal, so that the library carries its own
+# DataWindow objects and reads no file at run time.
+file(GLOB _files "${SRC}/*.dwo")
+list(SORT _files)
+set(_out "// Generated from the DataWindow object files of quality/views; do not edit.\n")
+string(APPEND _out "#include \"quality/views/library_views.h\"\n\nnamespace quality {\n\n")
+string(APPEND _out "std::span<const ViewSource> LibraryViewSources() {\n")
+string(APPEND _out "  static const ViewSource kSources[] = {\n")
+foreach(_f IN LISTS _files)
+  get_filename_component(_name "${_f}" NAME_WE)
+  file(READ "${_f}" _text)
+  string(FIND "${_text}" ")dwo\"" _clash)
+  if(NOT _clash EQUAL -1)
+    message(FATAL_ERROR "${_f} holds the text )dwo\" and cannot be embedded")
+  endif()
+  string(APPEND _out "      {\"${_name}\", R\"dwo(${_text})dwo\"},\n")
+endforeach()
+string(APPEND _out "  };\n  return kSources;\n}\n\n}  // namespace quality\n")
+file(WRITE "${OUT}.tmp" "${_out}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
