@@ -95,7 +95,7 @@ class DwEngineTest : public testing::Test {
     ASSERT_EQ(sqlca.Commit(), 0);
   }
   void Exec(std::u16string_view sql) {
-    ASSERT_EQ(sqlca.Execute(sql), 0) << Utf16ToUtf8(sqlca.SQLErrText);
+    ASSERT_NE(sqlca.Execute(sql), -1) << Utf16ToUtf8(sqlca.SQLErrText);
   }
   void Open(DwEngine& dw, std::u16string_view name = u"d_items") {
     ASSERT_EQ(dw.SetDataObject(name), 1);
@@ -147,6 +147,49 @@ TEST_F(DwEngineTest, RetrieveReadsTypedRowsInReadOrder) {
   // A second retrieval replaces the rows.
   EXPECT_EQ(dw.Retrieve(), 4);
   EXPECT_EQ(dw.RowCount(), 4);
+}
+
+TEST_F(DwEngineTest, RetrieveConvertsEachStorageClassToTheColumnType) {
+  Exec(u"create table v (a, b)");
+  ASSERT_EQ(sqlca.Commit(), 0);
+  struct Case {
+    const char* type;
+    const char16_t* stored;  // SQL literal
+    Value read;              // nullopt-like: a failing retrieval is Value::Bool(false)
+  } cases[] = {
+      {"long", u"12", Value::Long(12)},
+      {"long", u"12.9", Value::Long(12)},
+      {"long", u"'04'", Value::Long(4)},
+      {"long", u"'abc'", Value::Bool(false)},
+      {"long", u"4294967296", Value::Bool(false)},
+      {"number", u"2", Value::Number(2)},
+      {"number", u"'2.5'", Value::Number(2.5)},
+      {"decimal(2)", u"0.015", Value::Dec(*Decimal::Parse(u"0.015"))},
+      {"decimal(2)", u"'66.67'", Value::Dec(*Decimal::Parse(u"66.67"))},
+      {"date", u"2451545", Value::FromDate(Date{2451545})},
+      {"date", u"'2024-02-29'", Value::FromDate(Date::FromYmd(2024, 2, 29))},
+      {"datetime", u"'2024-02-29 10:11:12'",
+       Value::FromDateTime(DateTime{Date::FromYmd(2024, 2, 29), (10 * 3600 + 11 * 60 + 12) * 1000000LL})},
+      {"char(10)", u"12", Value::Text(u"12")},
+      {"char(10)", u"'第3批'", Value::Text(u"第3批")},
+      {"char(10)", u"''", Value::Text(u"")},
+      {"char(10)", u"null", Value::Null(Kind::Text)},
+      {"long", u"null", Value::Null(Kind::Long)},
+  };
+  for (const Case& c : cases) {
+    Exec(u"delete from v");
+    Exec(u"insert into v values (1, " + std::u16string(c.stored) + u")");
+    std::string view = std::string("datawindow d_v\nselect \"SELECT a, b FROM v\"\n") +
+                       "column a\n type long\ncolumn b\n type \"" + c.type + "\"\n";
+    ASSERT_EQ(registry.RegisterText(view), u"");
+    DwEngine dw(&registry);
+    Open(dw, u"d_v");
+    const bool fails = c.read == Value::Bool(false);
+    EXPECT_EQ(dw.Retrieve(), fails ? -1 : 1) << c.type << " " << Utf16ToUtf8(c.stored);
+    if (!fails) {
+      EXPECT_EQ(dw.GetItem(1, 2), c.read) << c.type << " " << Utf16ToUtf8(c.stored);
+    }
+  }
 }
 
 TEST_F(DwEngineTest, RetrieveFailuresAreNegativeAndLeaveNoRows) {
@@ -581,9 +624,27 @@ TEST_F(DwEngineTest, UpdateSendsEveryBufferAndResetsFlagsOnSuccess) {
   EXPECT_EQ(dw.Update(), 1);
   // A changed key still finds its row by the key it was read with.
   ASSERT_EQ(dw.SetItem(1, u"name", Value::Text(u"renamed")), 1);
-  ASSERT_EQ(dw.SetItem(1, u"id", Value::Long(1)), 1);
-  EXPECT_EQ(dw.Update(), 1);
+  ASSERT_EQ(dw.SetItem(1, u"id", Value::Long(20)), 1);
+  EXPECT_EQ(dw.Update(), 1) << Utf16ToUtf8(sqlca.SQLErrText);
+  EXPECT_EQ(CountWhere(u"id = 1"), 1);  // id is a key, not updatable: it is not sent
   EXPECT_EQ(CountWhere(u"id = 1 and name = 'renamed'"), 1);
+  // A null key finds its row too.
+  Exec(u"insert into t (id, name) values (null, 'nokey')");
+  Exec(u"create table k (code text, label text)");
+  Exec(u"insert into k values (null, 'x')");
+  ASSERT_EQ(registry.RegisterText("datawindow d_k\nselect \"SELECT code, label FROM k\"\n"
+                                  "update_table k\ncolumn code\n type char(2)\n key\n"
+                                  "column label\n type char(9)\n update\n"),
+            u"");
+  DwEngine k(&registry);
+  Open(k, u"d_k");
+  ASSERT_EQ(k.Retrieve(), 1);
+  ASSERT_EQ(k.SetItem(1, u"label", Value::Text(u"y")), 1);
+  EXPECT_EQ(k.Update(), 1) << Utf16ToUtf8(sqlca.SQLErrText);
+  Value label = Value::Null();
+  Value* targets[] = {&label};
+  EXPECT_EQ(sqlca.SelectInto(u"select label from k where code is null", {}, targets), 0);
+  EXPECT_EQ(label, Value::Text(u"y"));
 }
 
 TEST_F(DwEngineTest, UpdateFailureKeepsFlags) {
