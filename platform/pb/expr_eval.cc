@@ -53,6 +53,13 @@ struct Ctx {
   const ExprRow& row;
   std::size_t base;
   std::u16string& Slot(int i) const { return *Pool().slots[base + std::size_t(i)]; }
+  // today() is read once per evaluation: the clock is slow to ask, and every today() of one
+  // row's expression then names the same day, even across midnight.
+  Date Today() const {
+    if (today.jdn == 0) today = pb::Today();
+    return today;
+  }
+  mutable Date today{0};
 };
 
 // Claims `n` slots of this thread's pool for one evaluation.
@@ -565,7 +572,7 @@ class CallNode final : public InnerNode {
       case Fn::Pos:
         o.l = pb::Pos(a[0].t, a[1].t, n > 2 ? CountOf(kind(2), a[2]) : 1);
         return true;
-      case Fn::Today: o.dt = DateTime{pb::Today(), 0}; return true;
+      case Fn::Today: o.dt = DateTime{c.Today(), 0}; return true;
       case Fn::RelativeDate: {
         const std::int64_t day = std::int64_t(a[0].dt.date.jdn) + CountOf(kind(1), a[1]);
         if (day < kFirstDay || day > kLastDay) return false;

@@ -149,6 +149,8 @@ TEST_F(ExprTest, ValuesAndKinds) {
       {u"'a~~b~tc'", Kind::Text, u"a~b\tc"},
       {u"'it\"s'", Kind::Text, u"it\"s"},
       {u"NAME", Kind::Text, u"张三"},
+      {u"\tage\r\n<=\n14 ", Kind::Boolean, u"true"},
+      {u"isnull ( ntext )", Kind::Boolean, u"true"},
       {u"age", Kind::Long, u"14"},
       {u"price", Kind::Decimal, u"12.345"},
       {u"bday", Kind::Date, u"2000-02-29"},
@@ -275,6 +277,7 @@ TEST_F(ExprTest, ValuesAndKinds) {
       // if: lazy, null condition takes the else branch, numeric branches meet
       {u"if(( rowcount  -  errorcount )>0,rowcount  -  errorcount,0)", Kind::Number, u"37"},
       {u"if( rowcount = 0, 0,  errorcount/ rowcount )", Kind::Number, u"0.075"},
+      {u"if( rowcount = 0, 0,( rowcount  -  errorcount )/ rowcount )", Kind::Number, u"0.925"},
       {u"if(  isbright = 1, rgb(2,90,187), rgb(0,0,0) )", Kind::Long, u"12278274"},
       {u"if(nlong = 1, 'yes', 'no')", Kind::Text, u"no"},
       {u"if(age > 0, price, 1)", Kind::Decimal, u"12.345"},
