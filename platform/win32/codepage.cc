@@ -1,7 +1,7 @@
 // Code-page conversions over iconv.
 //
-// Both calls run one iconv pass, straight into the caller's buffer or, when only counting, through
-// a small scratch buffer that is reused. Input that iconv refuses is handled the way Windows
+// Both calls run one iconv pass through a small scratch buffer that is copied into the caller's
+// buffer (or only counted). Input that iconv refuses is handled the way Windows
 // handles it: without MB_ERR_INVALID_CHARS a replacement is produced and the scan goes on after
 // the offending byte (or UTF-16 character), so a count and a later conversion always agree.
 // UTF-8 output is encoded here: it is the hot path and needs U+FFFD for lone surrogates.
@@ -78,24 +78,19 @@ class Iconv {
   iconv_t cd_;
 };
 
-// Output of one pass: into the caller's buffer, or counted through scratch space.
+// Output of one pass: into the caller's buffer, or only counted.
 class Sink {
  public:
   Sink(char* out, size_t cap) : out_(out), cap_(cap) {}
   bool counting() const { return out_ == nullptr; }
-  char* next() { return counting() ? scratch_ : out_ + used_; }
-  size_t room() const { return counting() ? sizeof(scratch_) : cap_ - used_; }
-  void advance(size_t n) {
-    used_ += counting() ? 0 : n;
-    counted_ += n;
-  }
   // Appends bytes; false when the caller's buffer is full.
   bool put(const char* bytes, size_t n) {
     if (!counting()) {
       if (cap_ - used_ < n) return false;
       std::memcpy(out_ + used_, bytes, n);
+      used_ += n;
     }
-    advance(n);
+    counted_ += n;
     return true;
   }
   size_t counted() const { return counted_; }
@@ -105,48 +100,43 @@ class Sink {
   size_t cap_;
   size_t used_ = 0;
   size_t counted_ = 0;
-  char scratch_[4096];
 };
 
 enum class Outcome { kOk, kFull, kInvalid };
 
-// Runs iconv over the input. `onError(in, left, sink)` handles a refused or cut sequence at `in`
-// and returns the bytes to skip (0: fail with kInvalid; -1: the buffer is full).
+// Runs iconv over the input through a scratch buffer (glibc refuses output space that is exactly
+// enough for some stateful pages, so the caller's buffer is never handed to it). `onError(in,
+// left, sink)` handles a refused or cut sequence at `in` and returns the bytes to skip (0: fail
+// with kInvalid; -1: the buffer is full).
 template <typename OnError>
 Outcome Run(iconv_t cd, const char* in, size_t left, Sink& sink, OnError onError) {
   char* src = const_cast<char*>(in);
-  for (;;) {
-    char* dst = sink.next();
-    size_t room = sink.room();
-    size_t before = room;
-    size_t rc = left == 0 ? iconv(cd, nullptr, nullptr, &dst, &room)
-                          : iconv(cd, &src, &left, &dst, &room);
+  char scratch[4096];
+  while (left > 0) {
+    char* dst = scratch;
+    size_t room = sizeof scratch;
+    size_t rc = iconv(cd, &src, &left, &dst, &room);
     int err = errno;
-    sink.advance(before - room);
-    if (rc != static_cast<size_t>(-1)) {
-      if (left == 0) {
-        // Flush the shift state of stateful pages once more into fresh space.
-        char* d2 = sink.next();
-        size_t r2 = sink.room(), b2 = r2;
-        if (iconv(cd, nullptr, nullptr, &d2, &r2) == static_cast<size_t>(-1)) {
-          return sink.counting() ? Outcome::kOk : Outcome::kFull;
-        }
-        sink.advance(b2 - r2);
-        return Outcome::kOk;
-      }
-      continue;
-    }
-    if (err == E2BIG) {
-      if (!sink.counting()) return Outcome::kFull;
-      continue;
+    if (!sink.put(scratch, sizeof scratch - room)) return Outcome::kFull;
+    if (rc != static_cast<size_t>(-1) || err == E2BIG) continue;
+    // Back to the initial shift state before the replacement, so that it reads as itself.
+    dst = scratch;
+    room = sizeof scratch;
+    if (iconv(cd, nullptr, nullptr, &dst, &room) != static_cast<size_t>(-1) &&
+        !sink.put(scratch, sizeof scratch - room)) {
+      return Outcome::kFull;
     }
     long skip = onError(src, left, sink);
     if (skip == 0) return Outcome::kInvalid;
     if (skip < 0) return Outcome::kFull;
     src += skip;
     left -= static_cast<size_t>(skip);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  // The closing shift sequence of stateful pages.
+  char* dst = scratch;
+  size_t room = sizeof scratch;
+  if (iconv(cd, nullptr, nullptr, &dst, &room) == static_cast<size_t>(-1)) return Outcome::kOk;
+  return sink.put(scratch, sizeof scratch - room) ? Outcome::kOk : Outcome::kFull;
 }
 
 int Fail(DWORD code) {

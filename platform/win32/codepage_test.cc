@@ -137,6 +137,13 @@ TEST_F(CodePageTest, InvalidInputIsReplacedOrRefusedOnRequest) {
   EXPECT_EQ(ERROR_NO_UNICODE_TRANSLATION, GetLastError());
 }
 
+TEST_F(CodePageTest, StatefulPagesShiftBackBeforeAReplacementAndCountExactly) {
+  // U+5F63 is no JIS X 0208 character; U+4E2D is.
+  const std::u16string w = u"\u4E2D\u5F63a";
+  std::string s = ToBytes(50220, w);
+  EXPECT_EQ("\x1B$BCf\x1B(B?a", s);
+}
+
 TEST_F(CodePageTest, CountingMatchesConvertingOnLongInput) {
   std::string big;
   for (int i = 0; i < 5000; ++i) big += "\xD6\xD0x\x81\x7F";  // \x81\x7F is no GBK pair

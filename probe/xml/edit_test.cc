@@ -182,6 +182,9 @@ TEST_F(EditTest, AddElementVariants) {
       {"<p><a/><b/></p>", "p", "x", nullptr, kAddChild | kAddReplaceContent | kAddNoLineBreaks,
        "<p><x/></p>"},
       {"<p></p>", nullptr, "x", nullptr, kAddNoLineBreaks, "<p></p><x/>"},
+      // Replacing the content puts the element where the content began, whatever the position.
+      {"<p/><q/>", "q", "x", nullptr, kAddReplaceContent | kAddNoLineBreaks, "<x/>"},
+      {"<p><a/><b/></p>", nullptr, "x", "t", kAddReplaceContent, "<x>t</x>\r\n"},
       {"<p></p>", "p", "x", nullptr, kAddBefore | kAddNoLineBreaks, "<x/><p></p>"},
   };
   for (const Case& c : cases) {

@@ -92,13 +92,13 @@ std::int32_t ConvertText(TextConversion& job, void* output, const char* targetNa
         EncodeUtf8(c, nullptr, count);
         if (output != nullptr && count <= cap) {
           std::int32_t at = before;
-          EncodeUtf8(c, static_cast<char*>(output) + before, at);
+          EncodeUtf8(c, static_cast<char*>(output), at);
         }
       } else if (t == kCodePageUtf16) {
         EncodeUtf16(c, nullptr, count);
         if (output != nullptr && count <= cap) {
           std::int32_t at = before;
-          EncodeUtf16(c, static_cast<char16_t*>(output) + before, at);
+          EncodeUtf16(c, static_cast<char16_t*>(output), at);
         }
       } else {
         break;

@@ -73,6 +73,11 @@ TEST_F(AnsiPage, ConvertsBetweenPagesAndUnicodeForms) {
   ASSERT_EQ(4u, u32.size());
   EXPECT_EQ(0x1F600u, *reinterpret_cast<const std::uint32_t*>(u32.data()));
   EXPECT_EQ("\xF0\x9F\x98\x80", Convert("UTF-32", u32.data(), 1, "UTF-8"));
+  const std::uint32_t two[] = {0x4E2D, 0x1F600, 'a'};
+  EXPECT_EQ("\xE4\xB8\xAD\xF0\x9F\x98\x80" "a", Convert("UTF-32", two, 3, "UTF-8"));
+  std::string w16 = Convert("UTF-32", two, 3, "UTF-16");
+  EXPECT_EQ(std::u16string(u"\u4E2D\U0001F600a"),
+            std::u16string(reinterpret_cast<const char16_t*>(w16.data()), w16.size() / 2));
   std::int32_t loss = 0;
   const char16_t euro[] = u"\u20ACx\u4E2D";
   EXPECT_EQ("\x80x?", Convert("UTF-16", euro, 3, "windows-1252", &loss));

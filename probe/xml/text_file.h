@@ -58,7 +58,6 @@ class CXmlTextFile {
   win32::FileHandle file_;
   std::uint32_t flags_;
   std::int32_t byteCount_ = 0;
-  std::int32_t blockSize_ = 16384;
   std::int32_t fileSize_ = 0;
   std::int32_t position_ = 0;
   std::int32_t unitSize_ = 0;

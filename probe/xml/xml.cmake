@@ -19,3 +19,13 @@ dorvex_test(probe_xml_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/parse_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/text_file_test.cc
   LIBS probe_xml)
+
+set(_xml_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+dorvex_fuzzer(xml_parse_fuzz SOURCES ${_xml_fuzz}/parse_fuzz.cc LIBS probe_xml
+  CORPUS ${_xml_fuzz}/parse_corpus DICT ${_xml_fuzz}/xml.dict)
+dorvex_fuzzer(xml_file_fuzz SOURCES ${_xml_fuzz}/file_fuzz.cc LIBS probe_xml
+  CORPUS ${_xml_fuzz}/file_corpus DICT ${_xml_fuzz}/xml.dict)
+dorvex_fuzzer(xml_edit_fuzz SOURCES ${_xml_fuzz}/edit_fuzz.cc LIBS probe_xml
+  CORPUS ${_xml_fuzz}/edit_corpus)
+dorvex_fuzzer(xml_convert_fuzz SOURCES ${_xml_fuzz}/convert_fuzz.cc LIBS probe_xml
+  CORPUS ${_xml_fuzz}/convert_corpus)

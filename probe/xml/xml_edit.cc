@@ -402,7 +402,11 @@ std::int32_t CXmlDoc::InsertMarkup(std::int32_t parent, std::int32_t& before,
       ps != nullptr && !emptyParent && ps->length == ps->startTagLength + ps->endTagLength;
   const std::uint32_t f = req.flags;
   std::int32_t offset;
-  if (before != 0 && req.nodeLength == 0) {
+  if ((f & kAddReplaceContent) != 0 && !emptyParent) {
+    // The whole content goes: the new element starts where the content started, wherever the
+    // position was.
+    offset = ps != nullptr ? ps->start + ps->startTagLength : 0;
+  } else if (before != 0 && req.nodeLength == 0) {
     offset = slots_[before].start + ((f & kAddBefore) != 0 ? 0 : slots_[before].length);
   } else if (emptyParent) {
     offset = ps->start + ps->startTagLength - ((ps->flags & kSlotNoEndTag) != 0 ? 0 : 1);
