@@ -1,7 +1,7 @@
 // Randomized model test: the same random operations on two engines sharing their rows and on a
 // trivial model (a vector of rows with visible and change flags, and a map for the database),
-// compared after every step. Operations: insert, delete, set item, filter, sort, update and
-// retrieve, each through either engine.
+// compared after every step. Operations: insert, delete, set item, filter, sort, update,
+// retrieve, each through either engine, and ending and renewing the share.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,7 +169,7 @@ TEST(DwModel, RandomOperationsMatchAVectorModel) {
       const int which = pick(2);
       DwEngine& dw = which ? b : a;
       const long rows = dw.RowCount();
-      switch (pick(9)) {
+      switch (pick(10)) {
         case 0:
         case 1: {  // insert and give it a key
           long before = pick(int(rows) + 1);
@@ -234,6 +234,12 @@ TEST(DwModel, RandomOperationsMatchAVectorModel) {
           ASSERT_EQ(sqlca.Commit(), 0);
           m.Update();
           CompareDatabase(sqlca, m);
+          break;
+        }
+        case 9: {  // stop sharing and share again: the primary keeps the rows
+          ASSERT_EQ(b.ShareDataOff(), 1);
+          ASSERT_EQ(b.RowCount() + b.FilteredCount() + b.DeletedCount(), 0);
+          ASSERT_EQ(a.ShareData(b), 1);
           break;
         }
         case 8: {  // retrieve now and then
