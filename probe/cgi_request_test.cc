@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "probe/probe_test_env.h"
 
 namespace {
@@ -44,6 +46,14 @@ TEST_F(CgiRequest, FailedRequestsAnswerEmpty) {
   EXPECT_EQ(SendCgiRequest(nullptr, nullptr), "");
   SetService([](auto& o) { o.status = 404; });
   EXPECT_EQ(SendCgiRequest((web_.BaseUrl() + "/Entry.cgi?service=WRITE_LOG").c_str(), "x"), "");
+}
+
+TEST_F(CgiRequest, HangingServiceIsCutOffByTheRequestTimeout) {
+  root_.WriteSysIni(web_.BaseUrl(), "REQUEST_TIMEOUT_MS=200\r\n");
+  SetService([](auto& o) { o.delay_ms = 1500; });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendCgiRequest((web_.BaseUrl() + "/Entry.cgi?service=WRITE_LOG").c_str(), "x"), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
 }
 
 TEST_F(CgiRequest, AnswerIsCutTo65534Characters) {

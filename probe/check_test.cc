@@ -107,6 +107,16 @@ void Fwifixh(std::int32_t* l) {
   *l = g->level;
 }
 std::int32_t FGetModemSync() { REC("GetModemSync"); return 0; }
+// Exports that fill their whole buffer and leave no terminating NUL.
+void FqueryOSRunaway(char* o) { std::memset(o, 'r', 256); }
+void FloadWKXXRunaway(char* t, char* i, char* m, char* gw) {
+  std::memset(t, 'n', 256);
+  for (char* b : {i, m, gw}) std::memset(b, '9', 17);
+}
+void FGetEncryptWayRunaway(char* e, char* k) {
+  std::memset(e, 'e', 120);
+  std::memset(k, 'k', 100);
+}
 #undef REC
 
 template <typename F>
@@ -486,6 +496,22 @@ TEST_F(Check, MissingExportsOfUlvaneAreSkipped) {
   EXPECT_EQ(a["_15"], "");
   EXPECT_EQ(a["_2"], "zh-CN");
   EXPECT_TRUE(Called("getvirus"));  // an empty name is not a new Windows
+}
+
+TEST_F(Check, BuffersAreTerminatedAfterEachExport) {
+  win32::FakeExports u = UlvaneExports();
+  u["queryOS"] = P(FqueryOSRunaway);
+  u["loadWKXX"] = P(FloadWKXXRunaway);
+  win32::RegisterFakeLibrary(Path("Ulvane"), u);
+  win32::RegisterFakeLibrary(Path("Tessal"), {{"GetEncryptWay", P(FGetEncryptWayRunaway)}});
+  auto a = RunAttributes();
+  EXPECT_EQ(a["_1"], std::string(a["_1"].size(), 'r'));
+  EXPECT_LE(a["_1"].size(), 255u);
+  EXPECT_EQ(a["_18"], std::string(16, '9'));
+  EXPECT_EQ(a["_19"], std::string(16, '9'));
+  EXPECT_EQ(a["_23"].substr(0, 1), "k");
+  EXPECT_LE(a["_23"].size(), 99u);
+  EXPECT_LE(a["_22"].size(), 119u);
 }
 
 TEST_F(Check, UnreachableServiceStillCompletes) {
