@@ -11,6 +11,8 @@
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/utf.h"
+#include "quality/common/check_item.h"
+#include "quality/common/finding.h"
 #ifdef DORVEX_HAVE_CLIENT_DB
 #include "platform/client/schema.h"
 #endif
@@ -198,12 +200,18 @@ TEST_F(ViewsTest, FindingShareOfFailingRecords) {
   dw.SetItem(b, u"rowcount", Value::Number(0));
   dw.SetItem(b, u"errorcount", Value::Number(0));
   EXPECT_EQ(dw.GetDisplayText(b, u"compute_2"), u"0.00%");
-  // The findings of one item, largest count first, nulls last.
+  // The findings of one item, largest count first; a finding without a count ("没有数据")
+  // goes last.
+  long n = dw.InsertRow(0);
+  dw.SetItem(n, u"content", Value::Text(u"没有数据"));
   long c = dw.InsertRow(0);
   dw.SetItem(c, u"errorcount", Value::Number(9));
   EXPECT_EQ(dw.SetSort(u"errorcount D"), 1);
   dw.Sort();
   EXPECT_EQ(dw.GetItemNumber(1, u"errorcount"), Value::Number(9));
+  EXPECT_EQ(ReadFinding(dw, 4).content, u"没有数据");
+  EXPECT_EQ(ReadFinding(dw, 4).isbright, 1);
+  EXPECT_EQ(ReadFinding(dw, 4).errorcount, std::nullopt);
 }
 
 TEST_F(ViewsTest, ModuleNameIsSuppressedInRuns) {
@@ -242,6 +250,8 @@ class LoaderTest : public ViewsTest {
          u"(21, 2, 'ge_building', '房屋信息', NULL, 0, '0101000000000', 1, 1, 1, 1, 2),"
          // Listed through a relation row; two such rows list it once.
          u"(13, 1, 'sv_mlprecheck', '低保复审', NULL, 0, '0000000000000', 0, 1, 1, 3, 1),"
+         // Same display order as item 13: the smaller content id comes first.
+         u"(10, 1, 'og_rightrecord', '维权', NULL, 0, '0000000000000', 1, 1, 1, 3, 1),"
          // Not listed: toolbar 00111..., not a leaf, other systype, isshow 0 without
          // relation, relation whose toolbar begins 00111, orphan.
          u"(14, 1, 'x_toolbar', 'x', NULL, 0, '0011100000000', 1, 1, 1, 4, 1),"
@@ -272,14 +282,14 @@ TEST_F(LoaderTest, ListsTheCheckItemsInMenuOrder) {
   pb::DwEngine loader(&registry);
   ASSERT_EQ(loader.SetDataObject(u"d_dorvex"), 1);
   ASSERT_EQ(loader.SetTransObject(&sqlca), 1);
-  ASSERT_EQ(loader.Retrieve(), 4) << pb::Utf16ToUtf8(sqlca.SQLErrText);
+  ASSERT_EQ(loader.Retrieve(), 5) << pb::Utf16ToUtf8(sqlca.SQLErrText);
   std::vector<std::u16string> keys;
   for (long r = 1; r <= loader.RowCount(); ++r) {
     keys.push_back(loader.GetItemString(r, 1).text());
   }
   // topid first (module 1 has topid 1), then the items' display order.
-  EXPECT_EQ(keys, (std::vector<std::u16string>{u"ge_family", u"ge_personinfo", u"sv_mlprecheck",
-                                                u"ge_building"}));
+  EXPECT_EQ(keys, (std::vector<std::u16string>{u"ge_family", u"ge_personinfo", u"og_rightrecord",
+                                                u"sv_mlprecheck", u"ge_building"}));
   EXPECT_EQ(loader.GetItemString(1, u"ts_sysinfo_sysname"), Value::Text(u"人口管理"));
   EXPECT_EQ(loader.GetDisplayText(2, u"ts_sysinfo_sysname"), u"");
 
@@ -287,20 +297,29 @@ TEST_F(LoaderTest, ListsTheCheckItemsInMenuOrder) {
   pb::DwEngine items(&registry);
   ASSERT_EQ(items.SetDataObject(u"d_tables"), 1);
   ASSERT_EQ(items.CopyBlock(loader, 1, 1, loader.RowCount(), 8, 1, 1), 1);
-  ASSERT_EQ(items.RowCount(), 4);
+  ASSERT_EQ(items.RowCount(), 5);
   EXPECT_EQ(items.GetItemString(2, u"ename"), Value::Text(u"ge_personinfo"));
   EXPECT_EQ(items.GetItemNumber(2, u"nameorder"), Value::Number(11));
   EXPECT_EQ(items.GetItemNumber(2, u"catorder"), Value::Number(1));
   EXPECT_EQ(items.GetItemNumber(2, u"issingle"), Value::Number(1));
-  EXPECT_EQ(items.GetItemString(4, u"ToolbarStatus"), Value::Text(u"0101000000000"));
-  EXPECT_EQ(items.GetItemNumber(2, u"rowcount"), Value::Number(0));
-  EXPECT_EQ(items.GetItemNumber(2, u"errorcount"), Value::Number(0));
+  EXPECT_EQ(items.GetItemString(5, u"ToolbarStatus"), Value::Text(u"0101000000000"));
+  const CheckItem item = ReadCheckItem(items, 2);
+  EXPECT_EQ(item.ename, u"ge_personinfo");
+  EXPECT_EQ(item.cname, u"人口信息");
+  EXPECT_EQ(item.cat, u"人口管理");
+  EXPECT_EQ(item.nameorder, 11);
+  EXPECT_EQ(item.isshow, 1);
+  EXPECT_EQ(item.toolbarstatus, u"0000000000000");
+  EXPECT_EQ(item.rowcount, 0);
+  EXPECT_EQ(item.errorcount, 0);
+  EXPECT_EQ(item.querycondition, std::nullopt);
 
   pb::DwEngine pending(&registry);
   ASSERT_EQ(pending.SetDataObject(u"d_waitdeal"), 1);
   ASSERT_EQ(pending.CopyBlock(loader, 1, 1, loader.RowCount(), 8, 1, 1), 1);
-  EXPECT_EQ(pending.GetItemNumber(3, u"rowcount"), Value::Number(0));
-  EXPECT_EQ(pending.GetItemLong(3, u"isshow"), Value::Long(0));
+  EXPECT_EQ(pending.GetItemNumber(4, u"rowcount"), Value::Number(0));
+  EXPECT_EQ(pending.GetItemLong(4, u"isshow"), Value::Long(0));
+  EXPECT_EQ(ReadCheckItem(pending, 4).ename, u"sv_mlprecheck");
 }
 
 TEST_F(LoaderTest, EmptyMenuGivesNoItems) {

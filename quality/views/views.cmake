@@ -12,7 +12,7 @@ target_include_directories(quality_views PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_views PUBLIC pb_dw pb_utf)
 
 # The loader's SELECT is also tried against the client's schema once that library exists.
-set(_quality_views_test_libs quality_views pb_dw pb_sql PkgConfig::SQLITE3)
+set(_quality_views_test_libs quality_views quality_common pb_dw pb_sql PkgConfig::SQLITE3)
 if(TARGET client_db)
   list(APPEND _quality_views_test_libs client_db)
 endif()
