@@ -3,9 +3,17 @@
 // before the statement runs, so a failure leaves "no right".
 #include "quality/common/rights.h"
 
+#include "platform/pb/strings.h"
 #include "quality/common/toolbar_status.h"
 
 namespace quality {
+
+std::int32_t ItemId(const pb::Value& nameorder) { return pb::LongOf(nameorder); }
+
+std::optional<std::int32_t> IsShow(const pb::Value& isshow) {
+  if (isshow.is_null()) return std::nullopt;
+  return pb::LongOf(isshow);
+}
 
 std::int32_t RightsCount(pb::Transaction& sqlca, std::u16string_view statement,
                          std::int32_t item_id, std::int32_t user_id) {

@@ -36,6 +36,13 @@ inline constexpr std::u16string_view kFactor5RightQuery =
     u"=TS_RoleUserRight.RoleID ) and ( TS_RoleUserRight.ContentID =? ) and ( "
     u"TS_UserRole.UserID =? ) and ( mod ( TS_RoleUserRight.RightCode , 5 ) =0 ) ";
 
+// The item id of a check item's row: its nameorder (a number) truncated to a whole number, as
+// Long() does; a null reads 0, which no menu entry carries.
+std::int32_t ItemId(const pb::Value& nameorder);
+
+// The isshow of a check item's row for MayOpenItem: null stays empty, anything else as Long().
+std::optional<std::int32_t> IsShow(const pb::Value& isshow);
+
 // Runs one rights statement and returns its count: 0 when the statement fails or gives no row.
 // REQUIRES: `statement` takes exactly the two parameters item id and user id.
 std::int32_t RightsCount(pb::Transaction& sqlca, std::u16string_view statement,

@@ -118,6 +118,15 @@ TEST_F(RightsTest, OpeningRight) {
   }
 }
 
+TEST_F(RightsTest, ValuesOfTheItemRow) {
+  EXPECT_EQ(ItemId(Value::Number(300.9)), 300);
+  EXPECT_EQ(ItemId(Value::Null(pb::Kind::Number)), 0);
+  EXPECT_EQ(IsShow(Value::Null(pb::Kind::Long)), std::nullopt);
+  EXPECT_EQ(IsShow(Value::Long(1)), 1);
+  EXPECT_TRUE(MayOpenItem(sqlca, ItemId(Value::Number(300)), IsShow(Value::Long(1)), 1));
+  EXPECT_FALSE(MayOpenItem(sqlca, ItemId(Value::Number(300)), IsShow(Value::Null(pb::Kind::Long)), 1));
+}
+
 TEST_F(RightsTest, Factor5) {
   EXPECT_TRUE(HoldsFactor5(sqlca, 100, 1));   // 10 grants 5 (and 2)
   EXPECT_TRUE(HoldsFactor5(sqlca, 400, 3));   // 15 grants 5
