@@ -1,0 +1,78 @@
+// Message boxes: one service through which every box of every script goes.
+//
+// Nothing ever waits for a person. Each box takes the next queued answer, or, when none is
+// queued, its default button; the box, with the answer it got, is recorded and handed to the
+// hook (the dorvex command prints every box through it).
+//
+// The icon and button sets are the runtime's enumerations in their listing order, whose codes
+// count from 0 (Information! 0 .. None! 4; OK! 0 .. AbortRetryIgnore! 5): a script that names
+// them by code (icon 3, buttons 4) gets Question! and RetryCancel!. As the runtime does, a
+// default beyond the buttons shown falls back to 1; so does a queued answer beyond them (the
+// box is still recorded with the answer it actually gave).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb::ui {
+
+enum class Icon { Information = 0, StopSign = 1, Exclamation = 2, Question = 3, None = 4 };
+enum class Buttons {
+  OK = 0,
+  OKCancel = 1,
+  YesNo = 2,
+  YesNoCancel = 3,
+  RetryCancel = 4,
+  AbortRetryIgnore = 5
+};
+
+// Buttons of a set (1, 2 or 3); a code out of range counts as OK!.
+int ButtonCount(Buttons buttons);
+Icon IconFromCode(int code);        // out of range: Information!
+Buttons ButtonsFromCode(int code);  // out of range: OK!
+std::u16string_view IconName(Icon icon);        // "Information!"
+std::u16string_view ButtonsName(Buttons b);     // "YesNo!"
+
+struct MessageBoxRecord {
+  std::u16string title;
+  std::u16string text;
+  Icon icon = Icon::Information;
+  Buttons buttons = Buttons::OK;
+  int default_button = 1;  // as given by the script
+  int answer = 1;          // the button taken, 1-based
+  bool queued = false;     // the answer came from the queue (else the default was taken)
+};
+
+class MessageBoxService {
+ public:
+  // Shows a box: returns the button taken (1-based).
+  int Show(std::u16string_view title, std::u16string_view text, Icon icon = Icon::Information,
+           Buttons buttons = Buttons::OK, int default_button = 1);
+
+  // Answers for the next boxes, in order.
+  void QueueAnswer(int button) { answers_.push_back(button); }
+  std::size_t pending_answers() const { return answers_.size(); }
+  // Called with each box after its answer is known; replaces the previous hook.
+  void SetHook(std::function<void(const MessageBoxRecord&)> hook) { hook_ = std::move(hook); }
+
+  const std::vector<MessageBoxRecord>& records() const { return records_; }
+  void Clear() {
+    records_.clear();
+    answers_.clear();
+  }
+
+ private:
+  std::deque<int> answers_;
+  std::vector<MessageBoxRecord> records_;
+  std::function<void(const MessageBoxRecord&)> hook_;
+};
+
+// The runtime's MessageBox(title, text {, icon {, button {, default}}}) on the current runtime's
+// service.
+int MessageBox(std::u16string_view title, std::u16string_view text, Icon icon = Icon::Information,
+               Buttons buttons = Buttons::OK, int default_button = 1);
+
+}  // namespace pb::ui

@@ -1,0 +1,38 @@
+// The property-write recorder: an append-only log, filtered on demand.
+#include "platform/pb/ui_recorder.h"
+
+#include "platform/pb/strings.h"
+
+namespace pb::ui {
+
+void PropertyRecorder::Write(std::u16string_view object, std::u16string_view property,
+                             Value value) {
+  if (!on_) return;
+  writes_.push_back({std::u16string(object), std::u16string(property), std::move(value)});
+}
+
+std::vector<PropertyWrite> PropertyRecorder::Of(std::u16string_view object,
+                                                std::u16string_view property) const {
+  std::vector<PropertyWrite> out;
+  for (const PropertyWrite& w : writes_) {
+    if (!object.empty() && w.object != object) continue;
+    if (!property.empty() && w.property != property) continue;
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::u16string PropertyRecorder::Transcript() const {
+  std::u16string out;
+  for (const PropertyWrite& w : writes_) {
+    out += w.object;
+    out += u'.';
+    out += w.property;
+    out += u'=';
+    out += StringOf(w.value);
+    out += u'\n';
+  }
+  return out;
+}
+
+}  // namespace pb::ui
