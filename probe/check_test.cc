@@ -4,6 +4,11 @@
 #include "probe/check.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <cstring>
@@ -328,7 +333,36 @@ TEST_F(Check, FullLengthTextsKeepTheElementWhole) {
   EXPECT_EQ(a["_1"], std::string(a["_1"].size(), 'w'));
 }
 
+// Whether the check opened clientconfig/default.xml under the working folder, seen through
+// inotify: the check uses nothing of the file, so its open is the only trace of the load.
+class XmlOpenWatch {
+ public:
+  explicit XmlOpenWatch(const std::filesystem::path& folder) : old_cwd_(std::filesystem::current_path()) {
+    std::filesystem::create_directories(folder / "clientconfig");
+    std::ofstream(folder / "clientconfig/default.xml") << "<?xml version=\"1.0\"?><c/>";
+    std::filesystem::current_path(folder);
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_add_watch(fd_, "clientconfig/default.xml", IN_OPEN);
+  }
+  ~XmlOpenWatch() {
+    close(fd_);
+    std::filesystem::current_path(old_cwd_);
+  }
+  // True when the file was opened since the last call.
+  bool Opened() {
+    alignas(inotify_event) char buf[4096];
+    bool opened = false;
+    while (read(fd_, buf, sizeof buf) > 0) opened = true;
+    return opened;
+  }
+
+ private:
+  std::filesystem::path old_cwd_;
+  int fd_ = -1;
+};
+
 TEST_F(Check, AntivirusPairAndXmlChoiceFollowTheSystemName) {
+  XmlOpenWatch xml(std::filesystem::path(root_.path()) / "work");
   struct Case {
     const char* os;
     bool win7;
@@ -345,6 +379,7 @@ TEST_F(Check, AntivirusPairAndXmlChoiceFollowTheSystemName) {
     EXPECT_EQ(Called("getvirus"), !c.win7) << c.os;
     EXPECT_EQ(a["_10"], c.win7 ? "5" : "4") << c.os;
     EXPECT_EQ(a["_11"], c.win7 ? "0" : "1") << c.os;
+    EXPECT_EQ(xml.Opened(), !c.win7) << c.os;
   }
 }
 
