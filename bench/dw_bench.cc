@@ -5,12 +5,14 @@
 // Reported: retrieve / baseline (target at most 1.5), filter with a compiled three-term
 // expression / retrieve (target at most 0.3), and the peak memory added while retrieving and
 // holding the rows / the size of the database file (target at most 2). Each time is the best of
-// three runs. Run by hand: bench_dw [rows] [file].
+// five interleaved runs, as wall time and as the process's CPU time (which a loaded machine
+// disturbs less). Run by hand: bench_dw [rows] [file].
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,15 +105,29 @@ void MakeDatabase(const std::string& path, int rows) {
   sqlite3_close(db);
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+double CpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-// Steps the SELECT and reads every column; returns seconds.
-double RawBaseline(const std::string& path, long& rows_read) {
+// Wall and CPU seconds since construction.
+struct Timer {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = CpuNow();
+  void Into(double& best_wall, double& best_cpu) const {
+    best_wall = std::min(
+        best_wall,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+    best_cpu = std::min(best_cpu, CpuNow() - cpu);
+  }
+};
+
+// Steps the SELECT and reads every column.
+void RawBaseline(const std::string& path, long& rows_read, double& wall, double& cpu) {
   sqlite3* db = nullptr;
   Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
-  auto t0 = std::chrono::steady_clock::now();
+  Timer t;
   sqlite3_stmt* st = nullptr;
   Check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
   long long sum = 0;
@@ -132,10 +148,9 @@ double RawBaseline(const std::string& path, long& rows_read) {
     }
   }
   sqlite3_finalize(st);
-  double s = Seconds(t0);
+  t.Into(wall, cpu);
   sqlite3_close(db);
   if (sum == 42) std::puts("");  // keep the reads
-  return s;
 }
 
 long ProcStatusKb(const char* field) {
@@ -171,18 +186,19 @@ int main(int argc, char** argv) {
   dw.SetTransObject(&sqlca);
 
   double raw = 1e9, retrieve = 1e9, filter = 1e9;
+  double raw_cpu = 1e9, retrieve_cpu = 1e9, filter_cpu = 1e9;
   long raw_rows = 0;
   double peak_mb = 0;
-  for (int run = 0; run < 3; ++run) {
-    raw = std::min(raw, RawBaseline(path, raw_rows));
+  for (int run = 0; run < 5; ++run) {
+    RawBaseline(path, raw_rows, raw, raw_cpu);
 
     dw.Reset();
     sqlca.Rollback();
     const long rss_before = ProcStatusKb("VmRSS");
     ResetPeak();
-    auto t0 = std::chrono::steady_clock::now();
+    Timer t;
     long n = dw.Retrieve();
-    retrieve = std::min(retrieve, Seconds(t0));
+    t.Into(retrieve, retrieve_cpu);
     const long hwm = ProcStatusKb("VmHWM");
     if (n != raw_rows) {
       std::fprintf(stderr, "retrieve gave %ld rows, expected %ld\n", n, raw_rows);
@@ -191,9 +207,9 @@ int main(int argc, char** argv) {
     if (hwm > 0 && rss_before > 0) peak_mb = std::max(peak_mb, (hwm - rss_before) / 1024.0);
 
     if (dw.SetFilter(u"issave = '1' and age > 30 and score < 50.5") != 1) return 1;
-    t0 = std::chrono::steady_clock::now();
+    Timer f;
     dw.Filter();
-    filter = std::min(filter, Seconds(t0));
+    f.Into(filter, filter_cpu);
     if (dw.RowCount() == 0 || dw.FilteredCount() == 0) return 1;
     dw.SetFilter(u"");
   }
@@ -201,13 +217,16 @@ int main(int argc, char** argv) {
   std::filesystem::remove(path);
 
   std::printf("rows                 %ld x 10 columns\n", raw_rows);
-  std::printf("raw SQLite step      %8.3f s\n", raw);
-  std::printf("Retrieve             %8.3f s   ratio to raw     %.2f  (target <= 1.5)\n", retrieve,
-              retrieve / raw);
-  std::printf("Filter (3 terms)     %8.3f s   ratio to retrieve %.2f  (target <= 0.3)\n", filter,
-              filter / retrieve);
+  std::printf("                         wall      cpu\n");
+  std::printf("raw SQLite step      %8.3f s %8.3f s\n", raw, raw_cpu);
+  std::printf("Retrieve             %8.3f s %8.3f s   ratio to raw      %.2f wall %.2f cpu"
+              "  (target <= 1.5)\n",
+              retrieve, retrieve_cpu, retrieve / raw, retrieve_cpu / raw_cpu);
+  std::printf("Filter (3 terms)     %8.3f s %8.3f s   ratio to retrieve %.2f wall %.2f cpu"
+              "  (target <= 0.3)\n",
+              filter, filter_cpu, filter / retrieve, filter_cpu / retrieve_cpu);
   std::printf("database file        %8.1f MB\n", file_mb);
-  std::printf("peak while holding   %8.1f MB  ratio to file    %.2f  (target <= 2)\n", peak_mb,
+  std::printf("peak while holding   %8.1f MB  ratio to file %.2f  (target <= 2)\n", peak_mb,
               peak_mb / file_mb);
   return 0;
 }

@@ -183,23 +183,6 @@ Value DwStore::Get(std::uint32_t slot, int col) const {
   return Value::Null(k);
 }
 
-void DwStore::SetInt(std::uint32_t slot, int col, std::int32_t v) {
-  cols_[col].i32[slot] = v;
-  SetNullBit(cols_[col], slot, false);
-}
-void DwStore::SetDouble(std::uint32_t slot, int col, double v) {
-  cols_[col].f64[slot] = v;
-  SetNullBit(cols_[col], slot, false);
-}
-void DwStore::SetDecimal(std::uint32_t slot, int col, const Decimal& v) {
-  cols_[col].dec[slot] = v;
-  SetNullBit(cols_[col], slot, false);
-}
-void DwStore::SetDateTime(std::uint32_t slot, int col, const DateTime& v) {
-  cols_[col].dt[slot] = v;
-  SetNullBit(cols_[col], slot, false);
-}
-
 char16_t* DwStore::Allocate(std::size_t len, bool wide, std::uint64_t& ref) {
   const std::size_t units = UnitsFor(len, wide);
   if (len >= kBig || units > kArenaChunk) {

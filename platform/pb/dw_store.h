@@ -98,10 +98,22 @@ class DwStore {
   Value Get(std::uint32_t slot, int col) const;
 
   void SetNull(std::uint32_t slot, int col) { SetNullBit(cols_[col], slot, true); }
-  void SetInt(std::uint32_t slot, int col, std::int32_t v);
-  void SetDouble(std::uint32_t slot, int col, double v);
-  void SetDecimal(std::uint32_t slot, int col, const Decimal& v);
-  void SetDateTime(std::uint32_t slot, int col, const DateTime& v);
+  void SetInt(std::uint32_t slot, int col, std::int32_t v) {
+    cols_[col].i32[slot] = v;
+    SetNullBit(cols_[col], slot, false);
+  }
+  void SetDouble(std::uint32_t slot, int col, double v) {
+    cols_[col].f64[slot] = v;
+    SetNullBit(cols_[col], slot, false);
+  }
+  void SetDecimal(std::uint32_t slot, int col, const Decimal& v) {
+    cols_[col].dec[slot] = v;
+    SetNullBit(cols_[col], slot, false);
+  }
+  void SetDateTime(std::uint32_t slot, int col, const DateTime& v) {
+    cols_[col].dt[slot] = v;
+    SetNullBit(cols_[col], slot, false);
+  }
   void SetText(std::uint32_t slot, int col, std::u16string_view v);
   // Appends UTF-8 text converted to UTF-16 (the retrieval's path: no temporary string).
   void SetTextUtf8(std::uint32_t slot, int col, std::string_view utf8);
