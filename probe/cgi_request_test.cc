@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "probe/probe_test_env.h"
 
 namespace {
@@ -51,9 +49,10 @@ TEST_F(CgiRequest, FailedRequestsAnswerEmpty) {
 TEST_F(CgiRequest, HangingServiceIsCutOffByTheRequestTimeout) {
   root_.WriteSysIni(web_.BaseUrl(), "REQUEST_TIMEOUT_MS=200\r\n");
   SetService([](auto& o) { o.delay_ms = 1500; });
-  auto start = std::chrono::steady_clock::now();
+  // The answer would come after 1.5 s: with the limit the request fails, without it succeeds.
   EXPECT_EQ(SendCgiRequest((web_.BaseUrl() + "/Entry.cgi?service=WRITE_LOG").c_str(), "x"), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+  root_.WriteSysIni(web_.BaseUrl(), "REQUEST_TIMEOUT_MS=5000\r\n");
+  EXPECT_EQ(SendCgiRequest((web_.BaseUrl() + "/Entry.cgi?service=WRITE_LOG").c_str(), "x"), "OK");
 }
 
 TEST_F(CgiRequest, AnswerIsCutTo65534Characters) {
