@@ -1,0 +1,89 @@
+// w_dorvex: the data-quality check window. It lists the check items (the leaf entries of the
+// client's module menu), runs the check over them, shows the findings with their notes and the
+// statistics report, and opens an item's records in a hidden record page of the client.
+//
+// The window's own scripts (open/close, layout, drill-down page, list events, batch picker) live
+// in quality/checkwindow; the check run's window functions are declared here and defined in
+// quality/checkrun (target quality_checkrun), so that this target links without them.
+//
+// The controls are created by the constructor in the window's creation order, with their
+// design values; they are owned by the window's control list and live as long as the window.
+// Every member function REQUIRES the window to be open (its controls alive).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/pb/dw_engine.h"
+#include "platform/pb/ui_control.h"
+#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_tab.h"
+#include "platform/pb/ui_window.h"
+
+namespace client {
+class uo_button;
+class uo_tab;
+class uo_tabpg_datawindow;
+}  // namespace client
+
+namespace quality {
+
+class w_dorvex : public pb::ui::Window {
+ public:
+  w_dorvex();
+  ~w_dorvex() override;
+
+  // controls (owned by the window's control list), in creation order:
+  pb::ui::DataWindowControl* dw_note = nullptr;
+  pb::ui::DataWindowControl* dw_dorvexcount = nullptr;
+  pb::ui::DataWindowControl* dw_queryless = nullptr;
+  pb::ui::DataWindowControl* dw_detail = nullptr;
+  client::uo_button* cb_check = nullptr;
+  pb::ui::HProgressBar* hpb_1 = nullptr;
+  pb::ui::SingleLineEdit* sle_degree = nullptr;
+  pb::ui::StaticText* st_1 = nullptr;
+  pb::ui::DataWindowControl* dw_content = nullptr;
+  pb::ui::GroupBox* gb_4 = nullptr;
+  pb::ui::GroupBox* gb_2 = nullptr;
+  pb::ui::GroupBox* gb_3 = nullptr;
+  client::uo_tab* tab_1 = nullptr;
+  pb::ui::DataWindowControl* dw_head = nullptr;
+  pb::ui::GroupBox* gb_1 = nullptr;
+
+  // instance variables of the window
+  std::int32_t il_originalw_head = 0, il_originalw_detail = 0, il_originalh_head = 0,
+               il_originalh_content = 0;
+  std::int32_t il_now = 0, il_count = 0, il_menuid = 0, il_pc = 0, il_issavecount = 0,
+               il_issavecount1 = 0;
+  std::u16string is_ename, is_cname, is_issave;
+  bool ib_notdo = false;
+  // The data store over the drill-down page's records (created by the open script).
+  std::unique_ptr<pb::DwEngine> id_content;
+
+  // --- window functions of the window (quality/checkwindow) ---------------------------------
+  // The window's own resize function: lays the controls out for a client area of w x h.
+  // Returns 1.
+  int resize(int w, int h);
+  int Resize(std::int32_t w, std::int32_t h) override { return resize(w, h); }
+  // Closes the drill-down page (when there is one) and forgets it.
+  void wf_close();
+  // Opens the drill-down page of item row `as_row` of dw_head.
+  void wf_open(int as_row);
+
+  // --- window functions of the check run (quality/checkrun) ---------------------------------
+  void cb_check_clicked();  // the check button's clicked script
+  void wf_check();
+  std::int32_t wf_check_filter(const std::u16string& as_filter, const std::u16string& as_msg);
+  std::int32_t wf_retrieve();
+  void wf_recheck();
+  void wf_recheck_filter(const std::u16string& as_filter, const std::u16string& as_msg,
+                         bool ab_must);
+  void wf_rowcount();
+  std::int32_t wf_modelretrieve();
+  std::int32_t wf_getcount(const std::u16string& as_where);
+  std::int32_t wf_issave1();
+  std::int32_t wf_save3();
+};
+
+}  // namespace quality
