@@ -1,7 +1,97 @@
+// dorvex seed: creates the demo community database of the client stand-in.
+//
+// The same arguments give the same file. --today fixes the day that ages and due dates are
+// relative to; without it that is the current date, so that the reminder finds affairs due.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "app/dorvex/commands.h"
+#include "platform/client/seed.h"
+#include "platform/pb/clock.h"
 
 namespace dorvex_cli {
+namespace {
 
-int CmdSeed(Args) { return NotYet("seed"); }
+constexpr char kUsage[] =
+    "usage: dorvex seed --db FILE [--persons N] [--seed S] [--today YYYY-MM-DD]\n"
+    "  --db FILE      the database to create; an earlier demo database there is replaced,\n"
+    "                 any other file is left alone\n"
+    "  --persons N    persons of the community (default 3000, at most 10000000)\n"
+    "  --seed S       seed of the random data (default 1)\n"
+    "  --today DATE   the day ages and due dates are relative to (default: today)\n";
+
+int Usage(const char* problem) {
+  if (problem) std::fprintf(stderr, "dorvex seed: %s\n", problem);
+  std::fputs(kUsage, problem ? stderr : stdout);
+  return problem ? 2 : 0;
+}
+
+bool ParseWhole(std::string_view text, unsigned long long max, unsigned long long& out) {
+  if (text.empty() || text.size() > 20) return false;
+  unsigned long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const unsigned long long d = static_cast<unsigned long long>(c - '0');
+    if (v > (max - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  out = v;
+  return true;
+}
+
+bool ParseDate(std::string_view text, pb::Date& out) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  unsigned long long y = 0, m = 0, d = 0;
+  if (!ParseWhole(text.substr(0, 4), 9999, y) || !ParseWhole(text.substr(5, 2), 99, m) ||
+      !ParseWhole(text.substr(8, 2), 99, d))
+    return false;
+  if (!pb::Date::IsValidYmd(int(y), int(m), int(d))) return false;
+  out = pb::Date::FromYmd(int(y), int(m), int(d));
+  return true;
+}
+
+}  // namespace
+
+int CmdSeed(Args args) {
+  std::string db;
+  client::CommunityOptions options;
+  options.today = pb::Today();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if (a == "--help" || a == "-h") return Usage(nullptr);
+    if (i + 1 >= args.size()) return Usage(("missing value after " + std::string(a)).c_str());
+    const std::string_view v = args[++i];
+    unsigned long long n = 0;
+    if (a == "--db") {
+      db = std::string(v);
+    } else if (a == "--persons") {
+      if (!ParseWhole(v, 10'000'000, n)) return Usage("--persons takes a whole number up to 10000000");
+      options.persons = static_cast<std::int64_t>(n);
+    } else if (a == "--seed") {
+      if (!ParseWhole(v, ~0ull, n)) return Usage("--seed takes a whole number");
+      options.seed = n;
+    } else if (a == "--today") {
+      if (!ParseDate(v, options.today)) return Usage("--today takes a date YYYY-MM-DD");
+    } else {
+      return Usage(("unknown option " + std::string(a)).c_str());
+    }
+  }
+  if (db.empty()) return Usage("--db FILE is required");
+
+  const auto start = std::chrono::steady_clock::now();
+  const client::SeedReport report = client::SeedDatabase(db, options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!report.error.empty()) {
+    std::fprintf(stderr, "dorvex seed: %s\n", report.error.c_str());
+    return 1;
+  }
+  std::printf("dorvex seed: %s %s: %lld persons, %lld rows in %.2f s\n",
+              report.replaced ? "replaced" : "created", db.c_str(),
+              static_cast<long long>(options.persons), static_cast<long long>(report.rows), seconds);
+  return 0;
+}
 
 }  // namespace dorvex_cli

@@ -1,0 +1,125 @@
+// Writing the demo database file (see seed.h).
+//
+// The temporary file is created with mkstemp in the target's own directory, so that the final
+// rename stays on one file system and is atomic. While it is being filled SQLite keeps no
+// journal and does not sync: a failure throws the file away, so neither is worth its cost; the
+// finished file is synced once before the rename.
+#include "platform/client/seed.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/client/access.h"
+#include "platform/client/menu.h"
+#include "platform/client/schema.h"
+#include "platform/client/sqlite_insert.h"
+#include "platform/client/templates.h"
+
+namespace client {
+namespace {
+
+std::int64_t CountRows(sqlite3* db) {
+  std::int64_t total = 0;
+  sqlite3_stmt* tables = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables,
+                         nullptr) != SQLITE_OK) {
+    sqlite3_finalize(tables);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (sqlite3_step(tables) == SQLITE_ROW)
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+  sqlite3_finalize(tables);
+  for (const std::string& name : names) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT count(*) FROM \"" + name + "\"";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      total += sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  return total;
+}
+
+std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::string WriteDemoDatabase(sqlite3* db, const CommunityOptions& options) {
+  std::string e = ExecScript(db, "BEGIN");
+  if (e.empty()) e = CreateSchema(db);
+  if (e.empty()) e = WriteMenu(db);
+  if (e.empty()) e = WriteAccess(db);
+  if (e.empty()) e = WriteTemplates(db);
+  if (e.empty()) e = WriteCommunity(db, options);
+  if (e.empty()) e = ExecScript(db, "COMMIT");
+  if (!e.empty()) ExecScript(db, "ROLLBACK");
+  return e;
+}
+
+SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options) {
+  SeedReport report;
+  std::string why;
+  switch (ProbeDatabaseFile(path, &why)) {
+    case DbFile::Missing:
+      break;
+    case DbFile::Ours:
+      report.replaced = true;
+      break;
+    case DbFile::NotOurs:
+    case DbFile::Unreadable:
+      report.error = "refusing to overwrite " + why;
+      return report;
+  }
+
+  std::vector<char> temp(path.begin(), path.end());
+  static constexpr char kSuffix[] = ".seed-XXXXXX";
+  temp.insert(temp.end(), kSuffix, kSuffix + sizeof kSuffix);  // with the NUL
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    report.error = Errno("cannot create a file beside " + path);
+    return report;
+  }
+  const std::string temp_path(temp.data());
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+
+  auto fail = [&](std::string e) {
+    ::unlink(temp_path.c_str());
+    report.error = std::move(e);
+    report.rows = 0;
+    return report;
+  };
+
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(temp_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    std::string e = temp_path + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
+    sqlite3_close(db);
+    return fail(e);
+  }
+  std::string e = ExecScript(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
+  if (e.empty()) e = WriteDemoDatabase(db, options);
+  if (e.empty()) report.rows = CountRows(db);
+  if (sqlite3_close(db) != SQLITE_OK && e.empty()) e = "cannot close " + temp_path;
+  if (!e.empty()) return fail(path + ": " + e);
+
+  const int sync_fd = ::open(temp_path.c_str(), O_RDONLY);
+  if (sync_fd < 0 || ::fsync(sync_fd) != 0) {
+    std::string se = Errno("cannot write " + temp_path);
+    if (sync_fd >= 0) ::close(sync_fd);
+    return fail(se);
+  }
+  ::close(sync_fd);
+  if (::rename(temp_path.c_str(), path.c_str()) != 0) return fail(Errno("cannot write " + path));
+  return report;
+}
+
+}  // namespace client

@@ -1,0 +1,29 @@
+// Creating a demo community database file: schema, module menu, users and rights, query
+// templates and the community's records.
+//
+// The file is written whole or not at all: everything goes into a temporary file beside the
+// target, in one transaction, and only a complete database is renamed over the target. An
+// existing target is replaced only when it is a client database (schema.h); any other file is
+// left alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/client/community.h"
+
+namespace client {
+
+struct SeedReport {
+  std::string error;        // empty on success
+  std::int64_t rows = 0;    // rows written over all tables
+  bool replaced = false;    // an earlier client database was replaced
+};
+
+SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options);
+
+// Writes the whole demo database into the open, empty database `db` in one transaction.
+// "" or the error text; on an error the transaction is rolled back.
+std::string WriteDemoDatabase(sqlite3* db, const CommunityOptions& options);
+
+}  // namespace client

@@ -1,0 +1,28 @@
+// The client's record views: the DataWindow objects "d_<key>" (list) and "d_<key>_f" (form) of
+// every record type, kept as "<name>.dwo" files in the client's views directory.
+//
+// The check and the pending scan build view names from record-type keys; such names are only
+// ever looked up in a registry (pb::DwRegistry::Find), never turned into paths, so a key cannot
+// reach a file that was not loaded from the directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/pb/dw_registry.h"
+
+namespace client {
+
+// The directory of the record views: $DORVEX_CLIENT_VIEWS when set, else the views directory of
+// the source tree this library was built from.
+std::string RecordViewsDirectory();
+// The directory of the test fixtures' views (views that no demo record type uses): a view
+// without an update table, one over two tables, one with a quoted literal, one with GROUP BY.
+std::string FixtureViewsDirectory();
+
+// Registers every record view of RecordViewsDirectory() in `registry`. Returns the number of
+// views registered; every file that failed adds its error to *errors.
+int LoadRecordViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
+int LoadFixtureViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
+
+}  // namespace client
