@@ -159,8 +159,10 @@ Ref<Window> OpenWithParm(std::u16string_view class_name, const Parm& parm) {
 int Close(Window& w) {
   if (!w.IsOpen() || w.closing_) return -1;
   w.closing_ = true;
-  // Newest first, as a frame's sheets go when the frame closes.
-  for (auto it = w.sheets_.rbegin(); it != w.sheets_.rend(); ++it) {
+  // Newest first, as a frame's sheets go when the frame closes; each Close takes its sheet out
+  // of the list, so the loop walks a copy.
+  const std::vector<Ref<Window>> sheets = w.sheets_;
+  for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
     if (Window* s = it->get()) Close(*s);
   }
   w.TriggerEvent(u"close");

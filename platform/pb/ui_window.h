@@ -7,7 +7,7 @@
 // controls' "constructor" events in Control[] order; "open"; then "resize" with sizetype 0 and
 // the window's width and height, as the window is shown. Closing runs "close", then "destroy",
 // then the controls' "destructor" events, and invalidates the window and every control; a
-// frame closes its sheets (newest first) before itself. Close events cannot refuse.
+// frame closes its sheets (the one activated last first) before itself. Close events cannot refuse.
 //
 // A response window (WindowType::Response) is modal: Open returns only once it has closed.
 // While it is open, posted events run, then the scripted user's queued action for its class

@@ -250,6 +250,76 @@ TEST(UiWindowTest, ScriptClosingItsOwnWindowRunsToItsEnd) {
   rt->RunPostedUntilIdle();
 }
 
+// A response window opened from inside another one: each modal loop takes its own action,
+// and the outer one reads the inner one's answer before giving its own.
+TEST(UiResponseTest, NestedResponseWindows) {
+  std::vector<std::string> seen;
+  ScopedRuntime rt;
+  class Outer : public Window {
+   public:
+    explicit Outer(std::vector<std::string>* seen) : Window(u"w_outer", WindowType::Response) {
+      auto& b = controls().Add<PictureButton>(u"cb_ask");
+      b.On(u"clicked", [this, seen](EventContext&) {
+        OpenWithParm<Picker>(u"inner parm");
+        seen->push_back("inner said " + Utf16ToUtf8(Message().StringParm.text()));
+        CloseWithReturn(*this, u"outer:" + Message().StringParm.text());
+        return 0L;
+      });
+    }
+  };
+  rt->QueueResponse(u"w_outer", [](Window& w) { Button(w, u"cb_ask").Click(); });
+  rt->QueueResponse(u"w_picker", [](Window& w) {
+    static_cast<Picker&>(w).sle->Type(u"2");
+    Button(w, u"cb_ok").Click();
+  });
+  OpenWithParm<Outer>(u"outer parm", &seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner said 2"}));
+  EXPECT_EQ(Message().StringParm, Value::Text(u"outer:2"));
+}
+
+TEST(UiWindowTest, WindowClosedByItsOpenScriptGetsNoResize) {
+  Log log;
+  ScopedRuntime rt;
+  class Quitter : public Window {
+   public:
+    explicit Quitter(Log* log) : Window(u"w_quit") {
+      Note(*this, u"resize", log);
+      On(u"open", [this](EventContext&) { return static_cast<long>(Close(*this)); });
+    }
+  };
+  Ref<Quitter> w = Open<Quitter>(&log);
+  EXPECT_FALSE(IsValid(w));
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(rt->windows().empty());
+}
+
+TEST(UiControlTest, FocusAndTypingFollowTheControlsState) {
+  ScopedRuntime rt;
+  SingleLineEdit sle;
+  int modified = 0;
+  sle.On(u"modified", [&](EventContext&) { return static_cast<long>(++modified); });
+  EXPECT_EQ(sle.Type(u"abc"), 1);
+  EXPECT_EQ(sle.Text(), u"abc");
+  sle.SetProperty(u"DisplayOnly", Value::Bool(true));
+  EXPECT_EQ(sle.Type(u"x"), -1);
+  EXPECT_EQ(sle.Text(), u"abc");
+  EXPECT_EQ(modified, 1);
+
+  EXPECT_EQ(sle.SetFocus(), 1);
+  EXPECT_TRUE(rt->focus().Is(&sle));
+  GroupBox gb;
+  gb.SetVisible(false);
+  EXPECT_EQ(gb.SetFocus(), -1);
+  EXPECT_TRUE(rt->focus().Is(&sle));
+
+  HProgressBar hpb;
+  hpb.SetMaxPosition(12);
+  hpb.SetPosition(12);
+  EXPECT_EQ(hpb.Position(), 12);
+  EXPECT_EQ(hpb.MaxPosition(), 12);
+  EXPECT_EQ(hpb.MinPosition(), 0);
+}
+
 class Frame : public Window {
  public:
   Frame() : Window(u"w_main", WindowType::MDIHelp) {}
