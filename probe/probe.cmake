@@ -12,21 +12,14 @@ dorvex_test(probe_requests_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_test.cc
   LIBS probe_requests broadband_web)
 
-# The check, its reply and the export. The XML document class is used through xml_use.h.
-if(TARGET probe_xml)
-  set(_probe_xml_use ${CMAKE_CURRENT_SOURCE_DIR}/xml_use.cc)
-  set(_probe_xml_lib probe_xml)
-else()
-  set(_probe_xml_use ${CMAKE_CURRENT_SOURCE_DIR}/xml_use_pending.cc)
-  set(_probe_xml_lib)
-endif()
+# The check and its reply; the XML document class serves escaping and the client configuration.
 add_library(probe_check STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/check.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/reply.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/siblings.cc
-  ${_probe_xml_use})
+  ${CMAKE_CURRENT_SOURCE_DIR}/xml_use.cc)
 target_include_directories(probe_check PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(probe_check PUBLIC probe_requests ${_probe_xml_lib})
+target_link_libraries(probe_check PUBLIC probe_requests probe_xml)
 
 dorvex_test(probe_check_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/check_test.cc
@@ -34,20 +27,17 @@ dorvex_test(probe_check_test SOURCES
   LIBS probe_check broadband_web)
 
 # libDorvex.so, beside the sibling libraries (DORVEX_PROBE_LIB_DIR, set by platform/broadband).
-if(TARGET win32_text)
-  add_library(Dorvex SHARED
-    ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_app.cc
-    ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_export.cc)
-  target_link_libraries(Dorvex PRIVATE probe_check win32_text)
-  target_link_options(Dorvex PRIVATE
-    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/dorvex.map)
-  set_target_properties(Dorvex PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY ${DORVEX_PROBE_LIB_DIR}
-    LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dorvex.map)
-  add_dependencies(Dorvex broadband_siblings)
-endif()
+add_library(Dorvex SHARED
+  ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_app.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_export.cc)
+target_link_libraries(Dorvex PRIVATE probe_check win32_text)
+target_link_options(Dorvex PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/dorvex.map)
+set_target_properties(Dorvex PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${DORVEX_PROBE_LIB_DIR}
+  LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dorvex.map)
+add_dependencies(Dorvex broadband_siblings)
 
-if(TARGET Dorvex AND BUILD_TESTING)
+if(BUILD_TESTING)
   dorvex_test(probe_export_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_export_test.cc
     LIBS broadband_web pb_utf ${CMAKE_DL_LIBS})
   target_compile_definitions(probe_export_test PRIVATE
