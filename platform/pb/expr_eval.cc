@@ -466,19 +466,29 @@ class IsNullColumnNode final : public ExprNode {
   int index_;
 };
 
+// A run of one operator, "a or b or c ...", as one node with many operands, so that a long list
+// of alternatives does not make a deep tree.
 class LogicNode final : public InnerNode {
  public:
   LogicNode(bool is_and, Ptr a, Ptr b)
       : InnerNode(Kind::Boolean, Kids(std::move(a), std::move(b))), and_(is_and) {}
+  bool is_and() const { return and_; }
+  void Append(Ptr b) {
+    depth_ = std::max(depth_, b->depth() + 1);
+    reads_row_ = reads_row_ || b->reads_row();
+    kids_.push_back(std::move(b));
+  }
   bool Eval(const Ctx& c, Out& o) const override { return EvalByTest(*this, c, o); }
   int Test(const Ctx& c) const override {
     // Three-valued: false and null = false, true or null = true, otherwise null wins.
     const int decisive = and_ ? 0 : 1;
-    const int a = kids_[0]->Test(c);
-    if (a == decisive) return a;
-    const int b = kids_[1]->Test(c);
-    if (b == decisive) return b;
-    return a < 0 || b < 0 ? -1 : 1 - decisive;
+    int result = 1 - decisive;
+    for (const Ptr& k : kids_) {
+      const int t = k->Test(c);
+      if (t == decisive) return t;
+      if (t < 0) result = -1;
+    }
+    return result;
   }
 
  private:
@@ -734,6 +744,10 @@ Ptr MakeCompare(Rel op, Kind mode, Ptr a, Ptr b, int& slots) {
 }
 
 Ptr MakeLogic(bool is_and, Ptr a, Ptr b) {
+  if (auto* run = dynamic_cast<LogicNode*>(a.get()); run && run->is_and() == is_and) {
+    run->Append(std::move(b));
+    return a;
+  }
   return std::make_unique<LogicNode>(is_and, std::move(a), std::move(b));
 }
 

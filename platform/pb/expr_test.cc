@@ -317,6 +317,15 @@ TEST_F(ExprTest, ThreeValuedLogic) {
   EXPECT_EQ(U8(Run(std::u16string(u"not ") + std::u16string(t))), "false");
   EXPECT_EQ(U8(Run(std::u16string(u"Not ") + std::u16string(f))), "true");
   EXPECT_EQ(U8(Run(std::u16string(u"NOT ") + std::u16string(n))), "null");
+  // Runs of one operator decide over all their operands.
+  const struct {
+    std::u16string_view text, shown;
+  } runs[] = {
+      {u"(1=0) or (nlong=1) or (1=1)", u"true"},  {u"(1=0) or (nlong=1) or (1=0)", u"null"},
+      {u"(1=0) or (1=0) or (1=0)", u"false"},     {u"(1=1) and (nlong=1) and (1=1)", u"null"},
+      {u"(nlong=1) and (1=1) and (1=0)", u"false"}, {u"(1=1) and (1=1) and (1=1)", u"true"},
+  };
+  for (const auto& c : runs) EXPECT_EQ(U8(Run(c.text)), U8(c.shown)) << U8(c.text);
 
   // A filter keeps only a non-null true.
   const struct {
@@ -443,7 +452,6 @@ TEST_F(ExprTest, NestingIsCapped) {
       wrap(u"-", u"1", u"", deep),
       wrap(u"not ", u"1=1", u"", deep),
       wrap(u"", u"1", u" + 1", deep),      // a long chain makes a deep tree too
-      wrap(u"", u"1=1", u" or 1=1", deep),
       wrap(u"if(1=1, ", u"1", u", 0)", deep),
   };
   for (const std::u16string& text : too_deep) {
@@ -451,10 +459,15 @@ TEST_F(ExprTest, NestingIsCapped) {
     EXPECT_FALSE(Expression::Compile(text, fixture_, &err)) << text.size();
     EXPECT_NE(U8(err.message).find("deep"), std::string::npos) << U8(err.message);
   }
-  // A long but flat expression of the kind the checks build still compiles.
-  std::u16string many = u"1=0";
-  for (int i = 0; i < Expression::kMaxDepth - 2; ++i) many += u" or age = " + Utf8ToUtf16(std::to_string(i));
-  EXPECT_EQ(U8(Run(many)), "true");
+  // A long list of alternatives stays flat, however long; so does a run of AND.
+  std::u16string any = u"1=0", all = u"1=1";
+  for (int i = 0; i < 10 * Expression::kMaxDepth; ++i) {
+    any += u" or age = " + Utf8ToUtf16(std::to_string(i));
+    all += u" and age <> " + Utf8ToUtf16(std::to_string(i + 15));
+  }
+  EXPECT_EQ(U8(Run(any)), "true");
+  EXPECT_EQ(U8(Run(all)), "true");
+  EXPECT_EQ(U8(Run(any + u" and 1=0")), "false");  // the AND takes the whole run as its left
 }
 
 // The filters of the fixed rules, the required-column checks, the deadline reminder and the
