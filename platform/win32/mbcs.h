@@ -20,8 +20,8 @@ int _ismbblead(unsigned int c);
 
 namespace win32 {
 
-// Lead-byte table of the ANSI code page at the time of the call (256 entries, non-zero for lead
-// bytes). The pointer stays valid for the process; hot loops fetch it once.
+// Lead-byte table of the ANSI code page at the time of the call (256 entries, 1 for lead bytes,
+// else 0). The pointer stays valid for the process; hot loops fetch it once.
 const unsigned char* LeadByteTable();
 
 // The bytes of the character at `p` by `leads`, never beyond `end` and never past a NUL: a lead

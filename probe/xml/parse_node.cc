@@ -74,7 +74,7 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
   };
 
   for (;;) {
-    const char ch = pos < len ? t[pos] : '\0';
+    char ch = pos < len ? t[pos] : '\0';
     if (ch == '\0') {
       if (pos == node.start) {
         node.type = 0;
@@ -91,7 +91,7 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
       type = kNodeBadTag;
       break;
     }
-    const std::int32_t cl = c.CharLen(pos);
+    std::int32_t cl = c.CharLen(pos);
     const auto uc = static_cast<unsigned char>(ch);
     switch (state) {
       case State::kStart:
@@ -194,18 +194,81 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
         break;
     }
 
-    // A construct is open.
+    // A construct is open. The loops below take the long runs (names, text, quoted values,
+    // bodies of comments and sections) without the general per-character dispatch.
     if (nameOpen) {
-      if (IsXmlSpace(ch) || ch == '>' || ch == '/') {
-        c.tokenStart = nameStart;
-        c.tokenEnd = pos - 1;
-        nameOpen = false;
-        last = prev = 0;
-        if (type == kNodeStartTag) attrs = true;
-      } else {
-        step(cl);
+      std::int32_t q = pos;
+      while (q < len) {
+        const char x = t[q];
+        if (IsXmlSpace(x) || x == '>' || x == '/' || x == '\0') break;
+        p2 = p1;
+        p1 = q;
+        q += c.CharLen(q);
+      }
+      pos = q;
+      if (q >= len || t[q] == '\0') continue;  // the text ends inside the name
+      c.tokenStart = nameStart;
+      c.tokenEnd = pos - 1;
+      nameOpen = false;
+      last = prev = 0;
+      if (type == kNodeStartTag) attrs = true;
+      ch = t[pos];
+      cl = c.CharLen(pos);
+    }
+    if (!nested) {
+      if (type == kNodeText) {
+        std::int32_t q = pos;
+        while (q < len) {
+          const char x = t[q];
+          if (x == '<') {
+            pos = q;
+            goto done;
+          }
+          if (x == '>') {
+            pos = q + 1;
+            goto done;
+          }
+          if (x == '\0') break;
+          q += c.CharLen(q);
+        }
+        pos = q;
         continue;
       }
+      if (type == kNodeComment || type == kNodeCdata || type == kNodeProcessingInstruction ||
+          type == kNodeEndTag) {
+        std::int32_t q = pos;
+        while (q < len) {
+          const char x = t[q];
+          if (x == '>' || x == '\0') break;
+          p2 = p1;
+          p1 = q;
+          q += c.CharLen(q);
+        }
+        pos = q;
+        if (q >= len || t[q] == '\0') continue;
+        ch = '>';
+        cl = 1;
+      }
+    }
+    if (attrs && (attr == Attr::kDouble || attr == Attr::kSingle)) {
+      const char quote = attr == Attr::kDouble ? '"' : '\'';
+      std::int32_t q = pos, lastStart = -1;
+      while (q < len) {
+        const char x = t[q];
+        if (x == quote || x == '\0' || (x == '<' && type == kNodeBadTag)) break;
+        lastStart = q;
+        q += c.CharLen(q);
+      }
+      if (lastStart >= 0) {
+        prev = lastStart > pos ? t[lastStart - 1] : last;  // only `last` matters at the quote
+        last = t[lastStart];
+        p2 = lastStart;
+        p1 = lastStart;
+      }
+      pos = q;
+      if (q >= len || t[q] == '\0') continue;
+      ch = t[q];
+      cl = 1;
     }
     const bool quoted = (attrs && (attr == Attr::kDouble || attr == Attr::kSingle)) ||
                         (declQuoting && declQuote != 0);

@@ -32,12 +32,14 @@ struct TokenCursor {
   std::uint32_t flags;
   std::int32_t savedTokenOffset = 0;
   std::int32_t savedWhitespace = 0;
-  const unsigned char* leads;  // lead-byte table of the ANSI code page
+  const unsigned char* leads;  // lead-byte table of the ANSI code page (entries 0 or 1)
 
   char At(std::int32_t i) const { return text[i]; }
   // Bytes of the character at i (1 or 2), never past the terminator. REQUIRES: i < length.
   std::int32_t CharLen(std::int32_t i) const {
-    return (leads[static_cast<unsigned char>(text[i])] != 0 && i + 1 < length) ? 2 : 1;
+    // Branch-free: lead-byte entries are 0 or 1, and GBK text alternates unpredictably.
+    const unsigned char lead = leads[static_cast<unsigned char>(text[i])];
+    return 1 + (lead & static_cast<unsigned char>(i + 1 < length));
   }
 
   // Skips whitespace; an empty token at the position; true when a non-NUL character follows.

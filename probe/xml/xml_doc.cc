@@ -189,8 +189,9 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
     c = slots_[x].parent;
   };
 
+  ParsedNode node;
   for (;;) {
-    ParsedNode node;
+    if (!node.results.empty()) node.results.clear();
     const std::int32_t type = ParseNode(cursor, node);
     if (type == kNodeEnd) break;
     if (type == kNodeStartTag) {
