@@ -25,8 +25,8 @@ column cname
   type char(20)
 )X";
 
-struct DwFixture : ::testing::Test {
-  DwFixture() {
+struct UiDwControlTest : ::testing::Test {
+  UiDwControlTest() {
     EXPECT_EQ(Utf16ToUtf8(registry.RegisterText(kItems)), "");
     EXPECT_EQ(dw.SetDataObject(u"d_items_ui"), 1);
     for (int i = 1; i <= 3; ++i) {
@@ -51,7 +51,7 @@ struct DwFixture : ::testing::Test {
   long refused_row = 2;
 };
 
-TEST_F(DwFixture, RowChangesPassTheGateAndARefusalKeepsTheRow) {
+TEST_F(UiDwControlTest, RowChangesPassTheGateAndARefusalKeepsTheRow) {
   ASSERT_EQ(dw.engine().GetRow(), 1);
   EXPECT_EQ(dw.KeyTo(3), 1);
   EXPECT_EQ(dw.engine().GetRow(), 3);
@@ -62,7 +62,7 @@ TEST_F(DwFixture, RowChangesPassTheGateAndARefusalKeepsTheRow) {
   EXPECT_EQ(log, (Log{"changing 3->2"}));
 }
 
-TEST_F(DwFixture, ClickAnsweredZeroMovesTheRowAndOneKeepsIt) {
+TEST_F(UiDwControlTest, ClickAnsweredZeroMovesTheRowAndOneKeepsIt) {
   long answer = 0;
   std::vector<std::string> clicks;
   dw.On(u"clicked", [&](EventContext& e) {
@@ -89,7 +89,7 @@ TEST_F(DwFixture, ClickAnsweredZeroMovesTheRowAndOneKeepsIt) {
 
 // A script that calls the gate itself and moves the row on its own, as the check-item list's
 // click does: the control's own move then finds the row current and raises nothing more.
-TEST_F(DwFixture, ClickScriptThatMovesTheRowItselfRaisesTheGateOnce) {
+TEST_F(UiDwControlTest, ClickScriptThatMovesTheRowItselfRaisesTheGateOnce) {
   dw.On(u"clicked", [this](EventContext& e) {
     const long row = e.long_arg(2);
     if (row <= 0) return 0L;
@@ -108,7 +108,7 @@ TEST_F(DwFixture, ClickScriptThatMovesTheRowItselfRaisesTheGateOnce) {
   EXPECT_EQ(dw.engine().GetRow(), 3);
 }
 
-TEST_F(DwFixture, ForwardedEventsReachAnotherControlWithTheirArguments) {
+TEST_F(UiDwControlTest, ForwardedEventsReachAnotherControlWithTheirArguments) {
   DataWindowControl page_dw{u"datawindow", &registry};
   page_dw.set_name(u"dw_1");
   std::vector<std::string> got;
@@ -130,7 +130,7 @@ TEST_F(DwFixture, ForwardedEventsReachAnotherControlWithTheirArguments) {
   EXPECT_EQ(page_dw.TriggerEvent(u"ue_rowcountchanged"), std::nullopt);
 }
 
-TEST_F(DwFixture, RedrawDataObjectAndTitleAreRecorded) {
+TEST_F(UiDwControlTest, RedrawDataObjectAndTitleAreRecorded) {
   rt->recorder().Start();
   dw.SetRedraw(false);
   EXPECT_FALSE(dw.engine().redraw());
@@ -142,7 +142,7 @@ TEST_F(DwFixture, RedrawDataObjectAndTitleAreRecorded) {
             "dw_head.dataobject=d_missing\n");
 }
 
-TEST_F(DwFixture, DisabledOrInvisibleControlTakesNoUserInput) {
+TEST_F(UiDwControlTest, DisabledOrInvisibleControlTakesNoUserInput) {
   dw.SetEnabled(false);
   EXPECT_EQ(dw.Click(3), -1);
   EXPECT_EQ(dw.KeyTo(3), -1);

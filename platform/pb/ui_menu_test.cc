@@ -57,8 +57,8 @@ class Sheet : public Window {
   }
 };
 
-struct MenuFixture : ::testing::Test {
-  MenuFixture() {
+struct UiMenuTest : ::testing::Test {
+  UiMenuTest() {
     frame = Open<Frame>();
     menu.SetParentWindow(frame.get());
   }
@@ -68,7 +68,7 @@ struct MenuFixture : ::testing::Test {
   CorrectionMenu menu{&log};
 };
 
-TEST_F(MenuFixture, ItemsKeepTheirOrderAndStartDisabled) {
+TEST_F(UiMenuTest, ItemsKeepTheirOrderAndStartDisabled) {
   Menu* top = menu.Find(u"m_top");
   ASSERT_NE(top, nullptr);
   ASSERT_EQ(top->Item().size(), 3u);
@@ -84,7 +84,7 @@ TEST_F(MenuFixture, ItemsKeepTheirOrderAndStartDisabled) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(MenuFixture, ClicksPostToTheActiveSheetAfterTheClickReturns) {
+TEST_F(UiMenuTest, ClicksPostToTheActiveSheetAfterTheClickReturns) {
   OpenSheet<Sheet>(*frame, &log, false);
   Ref<Sheet> active = OpenSheet<Sheet>(*frame, &log, true);
   Menu* blank = menu.Find(u"m_blank");
@@ -99,7 +99,7 @@ TEST_F(MenuFixture, ClicksPostToTheActiveSheetAfterTheClickReturns) {
   EXPECT_EQ(log, (Log{"sheet ue_blank", "sheet ue_blank", "sheet ue_x"}));
 }
 
-TEST_F(MenuFixture, NoSheetOrASheetWithoutTheEventDoesNothing) {
+TEST_F(UiMenuTest, NoSheetOrASheetWithoutTheEventDoesNothing) {
   Menu* blank = menu.Find(u"m_blank");
   blank->SetEnabled(true);
   EXPECT_EQ(blank->Click(), 1);  // no sheet at all
@@ -113,7 +113,7 @@ TEST_F(MenuFixture, NoSheetOrASheetWithoutTheEventDoesNothing) {
   EXPECT_EQ(blank->Click(), 1);
 }
 
-TEST_F(MenuFixture, PopMenuLetsTheScriptedUserPick) {
+TEST_F(UiMenuTest, PopMenuLetsTheScriptedUserPick) {
   OpenSheet<Sheet>(*frame, &log, true);
   Menu* top = menu.Find(u"m_top");
   menu.Find(u"m_x")->SetEnabled(true);
@@ -133,7 +133,7 @@ TEST_F(MenuFixture, PopMenuLetsTheScriptedUserPick) {
   EXPECT_EQ(menu.Find(u"m_x")->Click(), -1);
 }
 
-TEST_F(MenuFixture, DestroyRunsTopDown) {
+TEST_F(UiMenuTest, DestroyRunsTopDown) {
   menu.Destroy();
   EXPECT_EQ(log, (Log{"m_pop destroyed", "m_top destroyed", "m_blank destroyed",
                       "m_x destroyed"}));

@@ -1,6 +1,7 @@
 // Message boxes: answers from a queue or the default button, every box recorded.
 #include "platform/pb/ui_msgbox.h"
 
+#include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
 
 namespace pb::ui {
@@ -49,6 +50,16 @@ std::u16string_view ButtonsName(Buttons b) {
     case Buttons::AbortRetryIgnore: return u"AbortRetryIgnore!";
   }
   return u"OK!";
+}
+
+std::u16string DescribeBox(const MessageBoxRecord& r) {
+  std::u16string out = u"[" + r.title + u"] " + r.text + u" (";
+  out += IconName(r.icon);
+  out += u", ";
+  out += ButtonsName(r.buttons);
+  out += u", default " + pb::StringOf(Value::Long(r.default_button)) + u") -> " +
+         pb::StringOf(Value::Long(r.answer));
+  return out;
 }
 
 int MessageBoxService::Show(std::u16string_view title, std::u16string_view text, Icon icon,

@@ -46,6 +46,9 @@ struct MessageBoxRecord {
   bool queued = false;     // the answer came from the queue (else the default was taken)
 };
 
+// One line for a person reading the run: "[title] text (Icon!, Buttons!, default n) -> answer".
+std::u16string DescribeBox(const MessageBoxRecord& r);
+
 class MessageBoxService {
  public:
   // Shows a box: returns the button taken (1-based).

@@ -28,7 +28,8 @@ TEST(UiMessageBoxTest, AnswersComeFromTheQueueElseTheDefault) {
     SCOPED_TRACE(c.what);
     ScopedRuntime rt;
     if (c.queued != 0) rt->message_boxes().QueueAnswer(c.queued);
-    EXPECT_EQ(MessageBox(u"提示", u"文本", Icon::Question, c.buttons, c.default_button), c.answer);
+    EXPECT_EQ(MessageBox(u"提示", u"文本", Icon::Question, c.buttons, c.default_button),
+              c.answer);
     ASSERT_EQ(rt->message_boxes().records().size(), 1u);
     const MessageBoxRecord& r = rt->message_boxes().records()[0];
     EXPECT_EQ(r.answer, c.answer);
@@ -56,7 +57,8 @@ TEST(UiMessageBoxTest, EveryBoxIsRecordedInOrderAndHooked) {
   EXPECT_EQ(r[1].buttons, Buttons::OK);
   EXPECT_EQ(r[1].answer, 1);
   EXPECT_EQ(hooked, (std::vector<std::u16string>{u"待办事务提醒", u"提示信息"}));
-  EXPECT_EQ(IconName(r[0].icon), u"Question!");
+  EXPECT_EQ(DescribeBox(r[0]),
+            u"[待办事务提醒] 有3条 (Question!, RetryCancel!, default 1) -> 2");
   EXPECT_EQ(ButtonsName(ButtonsFromCode(99)), u"OK!");
 }
 

@@ -11,6 +11,17 @@ void PropertyRecorder::Write(std::u16string_view object, std::u16string_view pro
   writes_.push_back({std::u16string(object), std::u16string(property), std::move(value)});
 }
 
+void PropertyRecorder::Call(std::u16string_view object, std::u16string_view function,
+                            std::initializer_list<Value> args) {
+  if (!on_) return;
+  std::u16string joined;
+  for (const Value& a : args) {
+    if (!joined.empty()) joined += u',';
+    joined += StringOf(a);
+  }
+  Write(object, function, Value::Text(std::move(joined)));
+}
+
 std::vector<PropertyWrite> PropertyRecorder::Of(std::u16string_view object,
                                                 std::u16string_view property) const {
   std::vector<PropertyWrite> out;

@@ -6,6 +6,7 @@
 // off until Start(), so that a long run of the command keeps nothing it will not show.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ class PropertyRecorder {
 
   // Appends a write while recording; otherwise does nothing.
   void Write(std::u16string_view object, std::u16string_view property, Value value);
+  // A call a stand-in logs among the writes (a toolbar switch): the function's name as the
+  // property and its arguments, as String() writes them, joined by "," as a text value:
+  // ("dw_tool", "uf_setenabled", "p_close,true").
+  void Call(std::u16string_view object, std::u16string_view function,
+            std::initializer_list<Value> args);
 
   const std::vector<PropertyWrite>& writes() const { return writes_; }
   // The writes of one object, or of one property of every object ("" matches all).

@@ -46,8 +46,8 @@ class ClientTab : public Tab {
   }
 };
 
-struct TabFixture : ::testing::Test {
-  TabFixture() {
+struct UiTabTest : ::testing::Test {
+  UiTabTest() {
     rt->RegisterClass(u"uo_page", [this] { return std::make_unique<Page>(&log); });
     tab = &window.controls().Add<ClientTab>(u"tab_1", &log);
     tab->On(u"selectionchanging", [this](EventContext& e) {
@@ -76,7 +76,7 @@ struct TabFixture : ::testing::Test {
   Ref<TabPage> now;  // what the window's handler made current (the client's current page)
 };
 
-TEST_F(TabFixture, OpeningBuildsThePageFromItsParmWithoutSelectingIt) {
+TEST_F(UiTabTest, OpeningBuildsThePageFromItsParmWithoutSelectingIt) {
   Ref<TabPage> p = OpenPage(u"d_person");
   ASSERT_TRUE(IsValid(p));
   EXPECT_EQ(log, (Log{"control constructor", "page constructor d_person"}));
@@ -91,7 +91,7 @@ TEST_F(TabFixture, OpeningBuildsThePageFromItsParmWithoutSelectingIt) {
   EXPECT_EQ(tab->PageCount(), 1);
 }
 
-TEST_F(TabFixture, SelectingRaisesChangingThenAncestorThenWindow) {
+TEST_F(UiTabTest, SelectingRaisesChangingThenAncestorThenWindow) {
   Ref<TabPage> a = OpenPage(u"a");
   Ref<TabPage> b = OpenPage(u"b");
   log.clear();
@@ -114,7 +114,7 @@ TEST_F(TabFixture, SelectingRaisesChangingThenAncestorThenWindow) {
 
 // The drill-down cycle: close the selected page, open the next, select it. Every round must
 // raise selectionchanged, so the current page is always the one just opened.
-TEST_F(TabFixture, CloseSelectedOpenSelectCycleAlwaysReselects) {
+TEST_F(UiTabTest, CloseSelectedOpenSelectCycleAlwaysReselects) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     if (tab->SelectedTab() > 0) {
@@ -133,7 +133,7 @@ TEST_F(TabFixture, CloseSelectedOpenSelectCycleAlwaysReselects) {
   }
 }
 
-TEST_F(TabFixture, ClosingRenumbersOrSelectsTheNeighbour) {
+TEST_F(UiTabTest, ClosingRenumbersOrSelectsTheNeighbour) {
   Ref<TabPage> a = OpenPage(u"a");
   Ref<TabPage> b = OpenPage(u"b");
   Ref<TabPage> c = OpenPage(u"c");
@@ -160,7 +160,7 @@ TEST_F(TabFixture, ClosingRenumbersOrSelectsTheNeighbour) {
   EXPECT_EQ(tab->CloseTab(stranger), -1);
 }
 
-TEST_F(TabFixture, OpeningBeforeTheSelectedPageKeepsItSelected) {
+TEST_F(UiTabTest, OpeningBeforeTheSelectedPageKeepsItSelected) {
   OpenPage(u"a");
   tab->SelectTab(1);
   Ref<TabPage> selected(tab->Page(1));
@@ -171,7 +171,7 @@ TEST_F(TabFixture, OpeningBeforeTheSelectedPageKeepsItSelected) {
   EXPECT_EQ(log, (Log{"control constructor", "page constructor b"}));
 }
 
-TEST_F(TabFixture, SelectedTabPropertyZeroClearsWithoutEvents) {
+TEST_F(UiTabTest, SelectedTabPropertyZeroClearsWithoutEvents) {
   OpenPage(u"a");
   tab->SetSelectedTab(1);
   EXPECT_EQ(tab->SelectedTab(), 1);
@@ -181,7 +181,7 @@ TEST_F(TabFixture, SelectedTabPropertyZeroClearsWithoutEvents) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(TabFixture, PagesCloseWithTheirWindow) {
+TEST_F(UiTabTest, PagesCloseWithTheirWindow) {
   auto p = std::make_unique<Window>(u"w_owner");
   auto& t = p->controls().Add<ClientTab>(u"tab_1", &log);
   Ref<Window> w(&OpenWindow(std::move(p)));

@@ -104,9 +104,11 @@ TEST(UiWindowTest, GeometryIsSixteenBitAndRecorded) {
   EXPECT_TRUE(st.GetProperty(u"vscrollbar").is_null());
   st.SetRedraw(false);
   SetPointer(8);
+  rt->recorder().Call(u"dw_tool", u"uf_setenabled", {Value::Text(u"p_close"), Value::Bool(true)});
   EXPECT_EQ(Utf16ToUtf8(rt->recorder().Transcript()),
             "st_1.x=-54\nst_1.width=-32768\nst_1.height=4464\nst_1.y=93\n"
-            "st_1.hscrollbar=true\nst_1.redraw=false\n.pointer=8\n");
+            "st_1.hscrollbar=true\nst_1.redraw=false\n.pointer=8\n"
+            "dw_tool.uf_setenabled=p_close,true\n");
   EXPECT_EQ(rt->recorder().Of(u"st_1", u"width").size(), 1u);
   EXPECT_EQ(rt->recorder().Of(u"", u"pointer")[0].value, Value::Long(8));
 }
