@@ -1,6 +1,7 @@
 // Registry of DataWindow objects (see dw_registry.h).
 #include "platform/pb/dw_registry.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,11 +40,16 @@ int DwRegistry::LoadDirectory(const std::string& dir, std::vector<std::u16string
     if (errors) errors->push_back(Utf8ToUtf16(dir) + u": " + Utf8ToUtf16(ec.message()));
     return 0;
   }
-  int count = 0;
+  // In name order, so that which file wins when two name one object does not depend on the
+  // file system.
+  std::vector<fs::path> files;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    const fs::path& p = it->path();
-    if (p.extension() != ".dwo" || !it->is_regular_file(ec)) continue;
+    if (it->path().extension() == ".dwo" && it->is_regular_file(ec)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  int count = 0;
+  for (const fs::path& p : files) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream buf;
     buf << in.rdbuf();
