@@ -363,12 +363,13 @@ std::string WritePersons(sqlite3* db, Rng& g, const CommunityOptions& o,
       p.idcard = (*p.idcardtype == "02" ? "G" : "J") + Digits(g, 8);
     }
     p.phone = g.Chance(0.85) ? OptText(Phone(g)) : std::nullopt;
-    if (g.Chance(0.002)) p.birth.reset();
+    const bool no_birth = g.Chance(0.002);
     if (plan.fault >= 16) {
       if (!p.idcard || p.idcard->size() < 18) p.idcard = IdCard(g, pb::Date{*p.birth}, p.male);
       p.idcardtype = "01";
       PlantPerson(plan.fault, p);
     }
+    if (no_birth) p.birth.reset();
     if (households.back().host == id) households.back().hostname = p.name;
     ages.push_back(p.age);
 

@@ -115,6 +115,37 @@ TEST(RecordViews, MarksAreSavedThroughTheUpdateTable) {
   EXPECT_EQ(Count(db.t(), u"SELECT count(*) FROM tc_ge_personinfo WHERE issave = 3"), 0);
 }
 
+// The pending scan's deadline filters run on the reminder types' views (list and form), where
+// transactinfo is a one-character text and the dates are dates.
+TEST(RecordViews, DeadlineFiltersFindDueAffairs) {
+  Scratch db;
+  struct Case {
+    const char16_t* key;
+    const char16_t* filter;
+  };
+  const Case cases[] = {
+      {u"sv_mlprecheck", u" nextcensordate  <= relativedate(today() , 7)  and nextcensordate > today() "},
+      {u"og_pubaffairrecord", u" transactinfo = '2' and acceptdate  <= relativedate(today() , 7 - promisedatelimit )"},
+      {u"og_comaffairrecord", u" transactinfo = '2' "},
+      {u"ds_suggestionrecord", u" transactinfo = '2' "},
+      {u"ds_receptrecord", u" transactinfo = '2' "},
+      {u"og_rightrecord", u" transactinfo = '2' "},
+  };
+  pb::DwEngine e(&Views());
+  for (const Case& c : cases) {
+    const RecordType& type = *FindRecordType(c.key);
+    for (const std::u16string& name : {ListViewOf(type), FormViewOf(type)}) {
+      ASSERT_EQ(e.SetDataObject(name), 1);
+      e.SetTransObject(&db.t());
+      const long all = e.Retrieve();
+      ASSERT_EQ(e.SetFilter(c.filter), 1) << U8(c.filter);
+      e.Filter();
+      EXPECT_GT(e.RowCount(), 0) << U8(name);
+      EXPECT_LT(e.RowCount(), all) << U8(name);
+    }
+  }
+}
+
 TEST(RecordViews, NamesAreLookedUpNeverOpened) {
   pb::DwEngine e(&Views());
   for (const char16_t* name : {u"d_no_such_key_f", u"../views/d_ge_personinfo", u"views/d_ge_rpr",
