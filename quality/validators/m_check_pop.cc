@@ -12,14 +12,14 @@
 namespace quality {
 namespace {
 
-struct ItemSpec {
+struct ItemDef {
   std::u16string_view name;
   std::u16string_view text;
   std::u16string_view posts;  // the sheet event a click posts; "" for none
   bool has_clicked;           // the separator has no clicked action at all
 };
 
-constexpr ItemSpec kItems[] = {
+constexpr ItemDef kItems[] = {
     {u"m_xm_blank", u"去掉姓名中空格", u"ue_xm_blank", true},
     {u"m_sfzh_x", u"修改身份证号末位x为X", u"ue_sfzh_x", true},
     {u"m_-", u"-", u"", false},
@@ -50,14 +50,14 @@ pb::ui::EventScript PostToActiveSheet(std::u16string_view event) {
 
 m_check_pop::m_check_pop() : pb::ui::Menu(u"m_check_pop") {
   m_dorvex_ = &Append<pb::ui::Menu>(u"m_dorvex", u"数据质量检查", std::u16string(u"m_dorvex"));
-  for (const ItemSpec& spec : kItems) {
+  for (const ItemDef& def : kItems) {
     pb::ui::Menu& item =
-        m_dorvex_->Append<pb::ui::Menu>(std::u16string(spec.name), spec.text,
-                                        std::u16string(spec.name));
-    if (spec.name != kSeparator) item.SetEnabled(false);
-    if (!spec.posts.empty()) {
-      item.On(u"clicked", PostToActiveSheet(spec.posts));
-    } else if (spec.has_clicked) {
+        m_dorvex_->Append<pb::ui::Menu>(std::u16string(def.name), def.text,
+                                        std::u16string(def.name));
+    if (def.name != kSeparator) item.SetEnabled(false);
+    if (!def.posts.empty()) {
+      item.On(u"clicked", PostToActiveSheet(def.posts));
+    } else if (def.has_clicked) {
       // The batch changes belong to the client; their clicked action here is empty.
       item.On(u"clicked", [](pb::ui::EventContext&) -> long { return 0; });
     }
