@@ -41,6 +41,7 @@ struct Text {
 using Text256 = Text<broadband::kTextBytes>;
 using Text17 = Text<broadband::kShortTextBytes>;
 
+// fn(args...) when the export exists, else `fallback`.
 template <typename Fn, typename... A>
 auto CallOr(Fn fn, decltype(fn(std::declval<A>()...)) fallback, A... args) {
   return fn != nullptr ? fn(args...) : fallback;

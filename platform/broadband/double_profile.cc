@@ -48,30 +48,37 @@ struct ProfileCache {
   std::vector<std::string> lines;
 };
 
-const std::vector<std::string>* ProfileLines(const char* path) {
+// The raw value of `key` in the profile at `path`, looked up under the cache's lock (two checks
+// may run at once in one process).
+std::optional<std::string> FindRaw(const char* path, const char* key) {
   static ProfileCache cache;
   static std::mutex mu;
   struct stat st {};
-  if (stat(path, &st) != 0) return nullptr;
+  if (stat(path, &st) != 0) return std::nullopt;
   std::lock_guard lock(mu);
-  if (cache.path == path && cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
-      cache.mtime.tv_nsec == st.st_mtim.tv_nsec) {
-    return &cache.lines;
+  if (cache.path != path || cache.size != st.st_size || cache.mtime.tv_sec != st.st_mtim.tv_sec ||
+      cache.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return std::nullopt;
+    cache.lines.clear();
+    char line[4096];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      size_t n = std::strlen(line);
+      while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+      if (line[0] != '#') cache.lines.emplace_back(line, n);
+    }
+    std::fclose(f);
+    cache.path = path;
+    cache.size = st.st_size;
+    cache.mtime = st.st_mtim;
   }
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return nullptr;
-  cache.lines.clear();
-  char line[4096];
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-    if (line[0] != '#') cache.lines.emplace_back(line, n);
+  const size_t klen = std::strlen(key);
+  for (const std::string& line : cache.lines) {
+    if (line.size() > klen && line.compare(0, klen, key) == 0 && line[klen] == '=') {
+      return line.substr(klen + 1);
+    }
   }
-  std::fclose(f);
-  cache.path = path;
-  cache.size = st.st_size;
-  cache.mtime = st.st_mtim;
-  return &cache.lines;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -79,15 +86,9 @@ const std::vector<std::string>* ProfileLines(const char* path) {
 std::optional<std::string> ProfileValue(const char* key) {
   const char* path = std::getenv(kProfileSetting);
   if (path == nullptr || *path == '\0' || key == nullptr) return std::nullopt;
-  const std::vector<std::string>* lines = ProfileLines(path);
-  if (lines == nullptr) return std::nullopt;
-  const size_t klen = std::strlen(key);
-  for (const std::string& line : *lines) {
-    if (line.size() > klen && line.compare(0, klen, key) == 0 && line[klen] == '=') {
-      return ToCp936(line.substr(klen + 1));
-    }
-  }
-  return std::nullopt;
+  std::optional<std::string> raw = FindRaw(path, key);
+  if (!raw) return std::nullopt;
+  return ToCp936(*raw);
 }
 
 void WriteText(char* out, int size, const std::string& value) {
