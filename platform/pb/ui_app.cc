@@ -93,7 +93,10 @@ void Runtime::RunModal(Window& w) {
     if (std::optional<ResponseAction> act = TakeResponse(w.ClassName())) (*act)(w);
   }
   RunPosted(1'000'000);
-  if (w.IsOpen()) w.CloseFromTitleBar();
+  if (w.IsOpen()) {
+    NoteUser(u"left " + w.name() + u" open: closed from its title bar");
+    w.CloseFromTitleBar();
+  }
 }
 
 void Runtime::Bury(std::unique_ptr<Object> dead) {

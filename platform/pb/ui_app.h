@@ -126,6 +126,10 @@ class Runtime {
   // The item (by name) the user picks in the next popup menu; "" picks nothing.
   void QueueMenuChoice(std::u16string item_name) { menu_choices_.push_back(std::move(item_name)); }
   std::optional<std::u16string> TakeMenuChoice();
+  // What the scripted user did, one line per step (see ui_user.h); a window the user left
+  // open is noted as closed from its title bar.
+  void NoteUser(std::u16string line) { user_log_.push_back(std::move(line)); }
+  const std::vector<std::u16string>& user_log() const { return user_log_; }
 
  private:
   struct Posted {
@@ -148,6 +152,7 @@ class Runtime {
   std::map<std::u16string, Factory> classes_;
   std::deque<std::pair<std::u16string, ResponseAction>> responses_;
   std::deque<std::u16string> menu_choices_;
+  std::vector<std::u16string> user_log_;
 };
 
 // Installs a fresh runtime as the current one for its lifetime (tests). Windows still open

@@ -10,7 +10,7 @@ namespace pb::ui {
 
 Menu::Menu(std::u16string class_name) : Object(std::move(class_name)) {}
 
-Menu::~Menu() { Destroy(); }
+Menu::~Menu() { Invalidate(); }
 
 Menu& Menu::Adopt(std::unique_ptr<Menu> item, std::u16string name, std::u16string_view text) {
   item->set_name(std::move(name));

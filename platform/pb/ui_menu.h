@@ -3,8 +3,10 @@
 //
 // A menu object is owned by whoever creates it (the runtime's create/destroy of a menu is a
 // std::unique_ptr here); its items are owned by their parent item, in the order appended
-// (the runtime's Item[]). Creating a menu runs no event; destroying it runs "destroy" on the
-// menu and then on its items, top-down in Item[] order, and invalidates them.
+// (the runtime's Item[]). Creating a menu runs no event; Destroy() runs "destroy" on the menu
+// and then on its items, top-down in Item[] order, and invalidates them. The C++ destructor
+// only invalidates (a derived menu's scripts must not run once the derived part is gone): the
+// owner calls Destroy() where the runtime would destroy the menu.
 //
 // ParentWindow is the window the menu was attached to (SetParentWindow on the top menu); an
 // item reads its top menu's. PopMenu records the pop and then lets the user pick: the next
@@ -63,7 +65,7 @@ class Menu : public Object {
   // then picks as described at the top. Returns 1.
   int PopMenu(int x, int y);
 
-  // Runs "destroy" top-down and invalidates the whole tree (the destructor does this too).
+  // Runs "destroy" top-down and invalidates the whole tree; once.
   void Destroy();
 
  private:

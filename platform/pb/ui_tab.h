@@ -56,6 +56,14 @@ class Tab : public Control {
     page = p.template As<P>();
     return r;
   }
+  // OpenTab: the same without a parameter (the Message object is left alone).
+  template <class P, class... A>
+  int OpenTab(Ref<P>& page, int index, A&&... args) {
+    Ref<TabPage> p;
+    const int r = Insert(std::make_unique<P>(std::forward<A>(args)...), nullptr, index, p);
+    page = p.template As<P>();
+    return r;
+  }
   // 1, or -1 when `page` is not a page of this tab.
   int CloseTab(TabPage& page);
   int SelectTab(int index);
