@@ -67,7 +67,8 @@ int CmdSeed(Args args) {
     if (a == "--db") {
       db = std::string(v);
     } else if (a == "--persons") {
-      if (!ParseWhole(v, 10'000'000, n)) return Usage("--persons takes a whole number up to 10000000");
+      if (!ParseWhole(v, 10'000'000, n))
+        return Usage("--persons takes a whole number up to 10000000");
       options.persons = static_cast<std::int64_t>(n);
     } else if (a == "--seed") {
       if (!ParseWhole(v, ~0ull, n)) return Usage("--seed takes a whole number");
@@ -90,7 +91,8 @@ int CmdSeed(Args args) {
   }
   std::printf("dorvex seed: %s %s: %lld persons, %lld rows in %.2f s\n",
               report.replaced ? "replaced" : "created", db.c_str(),
-              static_cast<long long>(options.persons), static_cast<long long>(report.rows), seconds);
+              static_cast<long long>(options.persons), static_cast<long long>(report.rows),
+              seconds);
   return 0;
 }
 

@@ -51,7 +51,8 @@ std::string WriteAccess(sqlite3* db) {
       grant(kRoleExtra, t.contentid, t.contentid, 10);  // through the user's second role
       continue;
     }
-    grant(kRolePart, t.contentid, t.contentid, k == u"ge_personinfo" || k == u"og_company" ? 10 : 4);
+    grant(kRolePart, t.contentid, t.contentid,
+          k == u"ge_personinfo" || k == u"og_company" ? 10 : 4);
   }
   return right.error();
 }

@@ -25,26 +25,26 @@ namespace {
 
 using OptText = std::optional<std::string>;
 
-constexpr std::string_view kSurnames[] = {
-    "张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "徐", "孙", "马", "朱",
-    "胡", "郭", "何", "林", "高", "罗", "郑", "梁", "谢", "宋", "唐", "许", "韩", "冯",
-    "邓", "曹", "彭", "曾", "欧阳", "司马"};
-constexpr std::string_view kGiven[] = {
-    "伟", "芳", "娜", "秀", "英", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳",
-    "杰", "娟", "涛", "明", "超", "兰", "霞", "平", "刚", "桂", "华", "建", "国", "文",
-    "玉", "春", "海", "志", "红", "金", "小", "晓", "荣", "德", "宁", "佳"};
-constexpr std::string_view kStreets[] = {"中山路", "汉中路", "龙蟠里", "虎踞路", "广州路",
+constexpr std::string_view kSurnames[] = {"张", "王", "李", "赵", "刘", "陈",   "杨",  "黄", "周",
+                                          "吴", "徐", "孙", "马", "朱", "胡",   "郭",  "何", "林",
+                                          "高", "罗", "郑", "梁", "谢", "宋",   "唐",  "许", "韩",
+                                          "冯", "邓", "曹", "彭", "曾", "欧阳", "司马"};
+constexpr std::string_view kGiven[] = {"伟", "芳", "娜", "秀", "英", "敏", "静", "丽", "强", "磊",
+                                       "军", "洋", "勇", "艳", "杰", "娟", "涛", "明", "超", "兰",
+                                       "霞", "平", "刚", "桂", "华", "建", "国", "文", "玉", "春",
+                                       "海", "志", "红", "金", "小", "晓", "荣", "德", "宁", "佳"};
+constexpr std::string_view kStreets[] = {"中山路",   "汉中路", "龙蟠里", "虎踞路", "广州路",
                                          "北京西路", "上海路", "莫愁路", "石鼓路", "王府大街"};
-constexpr std::string_view kEstates[] = {"金陵", "秦淮", "清凉", "五台", "华侨", "朝天",
-                                         "颐和", "月牙", "锦绣", "莫愁"};
-constexpr std::string_view kThings[] = {"轮椅", "大米", "食用油", "棉被", "助听器",
-                                        "拐杖", "慰问品", "药品"};
-constexpr std::string_view kServices[] = {"上门探视", "代购生活用品", "康复训练", "心理疏导",
-                                          "家政服务", "陪同就医"};
-constexpr std::string_view kAffairs[] = {"居住证明", "计划生育证明", "低保申请", "廉租房申请",
-                                         "就业登记", "老年证办理", "残疾证办理", "户口迁移"};
-constexpr std::string_view kCases[] = {"小区路灯损坏", "楼道堆放杂物", "噪音扰民", "停车难",
-                                       "违章搭建", "物业服务不到位", "下水道堵塞", "绿化缺失"};
+constexpr std::string_view kEstates[] = {"金陵", "秦淮", "清凉", "五台", "华侨",
+                                         "朝天", "颐和", "月牙", "锦绣", "莫愁"};
+constexpr std::string_view kThings[] = {"轮椅",   "大米", "食用油", "棉被",
+                                        "助听器", "拐杖", "慰问品", "药品"};
+constexpr std::string_view kServices[] = {"上门探视", "代购生活用品", "康复训练",
+                                          "心理疏导", "家政服务",     "陪同就医"};
+constexpr std::string_view kAffairs[] = {"居住证明", "计划生育证明", "低保申请",   "廉租房申请",
+                                         "就业登记", "老年证办理",   "残疾证办理", "户口迁移"};
+constexpr std::string_view kCases[] = {"小区路灯损坏", "楼道堆放杂物",   "噪音扰民",   "停车难",
+                                       "违章搭建",     "物业服务不到位", "下水道堵塞", "绿化缺失"};
 
 template <std::size_t N>
 std::string_view Pick(Rng& g, const std::string_view (&items)[N]) {
@@ -173,33 +173,57 @@ struct Person {
 // Codes that fit the person's age and sex.
 void FitCodes(Rng& g, Person& p) {
   const int a = p.age;
-  p.marriage = a < 18 ? "1" : std::string(g.Chance(0.8) ? "2" : g.Chance(0.5) ? "1" : g.Chance(0.5) ? "3" : "4");
-  if (a <= 6) p.edu = g.Chance(0.8) ? "A0" : "90";
-  else if (a <= 12) p.edu = "80";
-  else if (a <= 15) p.edu = "70";
-  else if (a <= 18) p.edu = "60";
+  p.marriage = a < 18 ? "1"
+                      : std::string(g.Chance(0.8)   ? "2"
+                                    : g.Chance(0.5) ? "1"
+                                    : g.Chance(0.5) ? "3"
+                                                    : "4");
+  if (a <= 6)
+    p.edu = g.Chance(0.8) ? "A0" : "90";
+  else if (a <= 12)
+    p.edu = "80";
+  else if (a <= 15)
+    p.edu = "70";
+  else if (a <= 18)
+    p.edu = "60";
   else {
     static constexpr std::string_view kEdu[] = {"10", "20", "30", "40", "60", "70", "80", "90"};
     p.edu = std::string(Pick(g, kEdu));
   }
-  if (a <= 14) p.suit = g.Chance(0.7) ? OptText("99") : std::nullopt;
-  else p.suit = g.Chance(0.6) ? OptText("99") : g.Chance(0.75) ? OptText("0" + Num(g.Between(1, 9))) : std::nullopt;
-  if (a < 14) p.polity = "13";
-  else if (a < 18) p.polity = g.Chance(0.4) ? "03" : "13";
-  else if (a < 28) p.polity = g.Chance(0.3) ? "03" : g.Chance(0.1) ? "01" : "13";
-  else p.polity = g.Chance(0.15) ? "01" : g.Chance(0.03) ? "02" : g.Chance(0.03) ? "05" : "13";
+  if (a <= 14)
+    p.suit = g.Chance(0.7) ? OptText("99") : std::nullopt;
+  else
+    p.suit = g.Chance(0.6)    ? OptText("99")
+             : g.Chance(0.75) ? OptText("0" + Num(g.Between(1, 9)))
+                              : std::nullopt;
+  if (a < 14)
+    p.polity = "13";
+  else if (a < 18)
+    p.polity = g.Chance(0.4) ? "03" : "13";
+  else if (a < 28)
+    p.polity = g.Chance(0.3) ? "03" : g.Chance(0.1) ? "01" : "13";
+  else
+    p.polity = g.Chance(0.15) ? "01" : g.Chance(0.03) ? "02" : g.Chance(0.03) ? "05" : "13";
   p.military.reset();
-  if (a >= 18 && a <= 35 && g.Chance(0.05)) p.military = "2";
-  else if (a >= 36 && a <= 55 && g.Chance(0.03)) p.military = "3";
-  else if (a >= 12 && a <= 65 && g.Chance(0.03)) p.military = "4";
-  else if (a >= 18 && g.Chance(0.15)) p.military = "1";
+  if (a >= 18 && a <= 35 && g.Chance(0.05))
+    p.military = "2";
+  else if (a >= 36 && a <= 55 && g.Chance(0.03))
+    p.military = "3";
+  else if (a >= 12 && a <= 65 && g.Chance(0.03))
+    p.military = "4";
+  else if (a >= 18 && g.Chance(0.15))
+    p.military = "1";
   const bool retired = p.male ? a >= 60 : a >= 50;
-  if (a < 18) p.kind = "90";
-  else if (retired && g.Chance(0.7)) p.kind = "80";
+  if (a < 18)
+    p.kind = "90";
+  else if (retired && g.Chance(0.7))
+    p.kind = "80";
   else {
     const double u = g.Unit();
-    p.kind = u < 0.7 ? std::to_string(g.Between(11, 26)) : u < 0.85 ? std::to_string(g.Between(27, 36))
-           : u < 0.9 ? std::string("37") : std::string("90");
+    p.kind = u < 0.7    ? std::to_string(g.Between(11, 26))
+             : u < 0.85 ? std::to_string(g.Between(27, 36))
+             : u < 0.9  ? std::string("37")
+                        : std::string("90");
   }
 }
 
@@ -209,29 +233,65 @@ void BreakAgeRule(Rng& g, Person& p) {
   for (int tries = 0; tries < 6; ++tries) {
     switch (g.Between(0, 5)) {
       case 0:
-        if (a < 18) { p.marriage = g.Chance(0.5) ? "2" : "3"; return; }
+        if (a < 18) {
+          p.marriage = g.Chance(0.5) ? "2" : "3";
+          return;
+        }
         break;
       case 1:
-        if (a <= 6) { p.edu = "70"; return; }
-        if (a <= 10) { p.edu = "10"; return; }
+        if (a <= 6) {
+          p.edu = "70";
+          return;
+        }
+        if (a <= 10) {
+          p.edu = "10";
+          return;
+        }
         p.edu = "A0";
         return;
       case 2:
-        if (a <= 14) { p.suit = "01"; return; }
+        if (a <= 14) {
+          p.suit = "01";
+          return;
+        }
         break;
       case 3:
-        if (a < 14 || a >= 28) { p.polity = "03"; return; }
-        if (a < 18) { p.polity = "01"; return; }
+        if (a < 14 || a >= 28) {
+          p.polity = "03";
+          return;
+        }
+        if (a < 18) {
+          p.polity = "01";
+          return;
+        }
         break;
       case 4:
-        if (a < 12) { p.military = g.Chance(0.5) ? "1" : "4"; return; }
-        if (a < 18 || (a > 35 && a <= 55)) { p.military = "2"; return; }
-        if (a > 55) { p.military = a > 65 ? "4" : "3"; return; }
+        if (a < 12) {
+          p.military = g.Chance(0.5) ? "1" : "4";
+          return;
+        }
+        if (a < 18 || (a > 35 && a <= 55)) {
+          p.military = "2";
+          return;
+        }
+        if (a > 55) {
+          p.military = a > 65 ? "4" : "3";
+          return;
+        }
         break;
       default:
-        if (a < 16) { p.kind = "20"; return; }
-        if (a < 18) { p.kind = "37"; return; }
-        if ((!p.male && a < 45) || (p.male && a < 50)) { p.kind = "80"; return; }
+        if (a < 16) {
+          p.kind = "20";
+          return;
+        }
+        if (a < 18) {
+          p.kind = "37";
+          return;
+        }
+        if ((!p.male && a < 45) || (p.male && a < 50)) {
+          p.kind = "80";
+          return;
+        }
         break;
     }
   }
@@ -242,39 +302,90 @@ void BreakAgeRule(Rng& g, Person& p) {
 constexpr int kPlantedPersons = 25;
 
 void PlantPerson(int k, Person& p) {
-  struct AgeCase { int age; bool male; };
-  static constexpr AgeCase kAges[] = {
-      {15, true}, {5, false}, {30, true}, {10, false}, {12, true}, {13, false}, {30, true},
-      {16, false}, {70, true}, {40, true}, {60, true}, {10, true}, {17, false}, {15, true},
-      {40, false}, {45, true}};
+  struct AgeCase {
+    int age;
+    bool male;
+  };
+  static constexpr AgeCase kAges[] = {{15, true},  {5, false},  {30, true},  {10, false},
+                                      {12, true},  {13, false}, {30, true},  {16, false},
+                                      {70, true},  {40, true},  {60, true},  {10, true},
+                                      {17, false}, {15, true},  {40, false}, {45, true}};
   if (k < 16) {
     p.age = kAges[k].age;
     p.male = kAges[k].male;
   }
   switch (k) {
-    case 0: p.marriage = "2"; break;
-    case 1: p.edu = "70"; break;
-    case 2: p.edu = "A0"; break;
-    case 3: p.edu = "10"; break;
-    case 4: p.suit = "01"; break;
-    case 5: case 6: p.polity = "03"; break;
-    case 7: p.polity = "01"; break;
-    case 8: p.military = "4"; break;
-    case 9: p.military = "2"; break;
-    case 10: p.military = "3"; break;
-    case 11: p.military = "1"; break;
-    case 12: p.kind = "37"; break;
-    case 13: p.kind = "20"; break;
-    case 14: case 15: p.kind = "80"; break;
-    case 16: p.name.reset(); break;
-    case 17: p.sex.reset(); break;
-    case 18: p.birth.reset(); break;
-    case 19: p.idcard.reset(); break;
-    case 20: p.idcard = "   "; break;
-    case 21: p.idcard = p.idcard->substr(0, 12) + "******"; break;
-    case 22: p.idcard = p.idcard->substr(0, 6) + p.idcard->substr(8, 9); break;  // 15 digits
-    case 23: p.sex = "0"; break;
-    default: p.phone.reset(); break;
+    case 0:
+      p.marriage = "2";
+      break;
+    case 1:
+      p.edu = "70";
+      break;
+    case 2:
+      p.edu = "A0";
+      break;
+    case 3:
+      p.edu = "10";
+      break;
+    case 4:
+      p.suit = "01";
+      break;
+    case 5:
+    case 6:
+      p.polity = "03";
+      break;
+    case 7:
+      p.polity = "01";
+      break;
+    case 8:
+      p.military = "4";
+      break;
+    case 9:
+      p.military = "2";
+      break;
+    case 10:
+      p.military = "3";
+      break;
+    case 11:
+      p.military = "1";
+      break;
+    case 12:
+      p.kind = "37";
+      break;
+    case 13:
+      p.kind = "20";
+      break;
+    case 14:
+    case 15:
+      p.kind = "80";
+      break;
+    case 16:
+      p.name.reset();
+      break;
+    case 17:
+      p.sex.reset();
+      break;
+    case 18:
+      p.birth.reset();
+      break;
+    case 19:
+      p.idcard.reset();
+      break;
+    case 20:
+      p.idcard = "   ";
+      break;
+    case 21:
+      p.idcard = p.idcard->substr(0, 12) + "******";
+      break;
+    case 22:
+      p.idcard = p.idcard->substr(0, 6) + p.idcard->substr(8, 9);
+      break;  // 15 digits
+    case 23:
+      p.sex = "0";
+      break;
+    default:
+      p.phone.reset();
+      break;
   }
 }
 
@@ -295,9 +406,8 @@ struct Household {
 std::string WritePersons(sqlite3* db, Rng& g, const CommunityOptions& o,
                          std::vector<Household>& households, std::vector<int>& ages) {
   Table persons(db, "tc_ge_personinfo", "personid",
-                {"rprid", "personname", "sex", "birthdate", "idcardtype", "idcard",
-                 "marriagetype", "edulevel", "suit", "Polity", "militarytype", "personkind",
-                 "contactphone"});
+                {"rprid", "personname", "sex", "birthdate", "idcardtype", "idcard", "marriagetype",
+                 "edulevel", "suit", "Polity", "militarytype", "personkind", "contactphone"});
   Table relations(db, "tc_ge_personrelation", "relationid",
                   {"personid", "relpersonid", "relationtype"});
   int left_in_house = 0;
@@ -315,17 +425,28 @@ std::string WritePersons(sqlite3* db, Rng& g, const CommunityOptions& o,
       p.age = host_age;
     } else {
       const double u = g.Unit();
-      if (u < 0.35) { p.age = std::clamp(host_age + int(g.Between(-5, 5)), 20, 100); relation = "10"; }
-      else if (u < 0.85) { p.age = std::max(0, host_age - int(g.Between(20, 35))); relation = "20"; }
-      else if (u < 0.95) { p.age = std::min(100, host_age + int(g.Between(22, 30))); relation = "50"; }
-      else { p.age = int(g.Between(0, 90)); relation = "99"; }
+      if (u < 0.35) {
+        p.age = std::clamp(host_age + int(g.Between(-5, 5)), 20, 100);
+        relation = "10";
+      } else if (u < 0.85) {
+        p.age = std::max(0, host_age - int(g.Between(20, 35)));
+        relation = "20";
+      } else if (u < 0.95) {
+        p.age = std::min(100, host_age + int(g.Between(22, 30)));
+        relation = "50";
+      } else {
+        p.age = int(g.Between(0, 90));
+        relation = "99";
+      }
     }
     --left_in_house;
     p.male = g.Chance(0.5);
     p.name = PersonName(g);
     const double nu = g.Unit();
-    if (nu < 0.004) p.name.reset();
-    else if (nu < 0.006) p.name = "  ";
+    if (nu < 0.004)
+      p.name.reset();
+    else if (nu < 0.006)
+      p.name = "  ";
     else if (nu < 0.009) {
       std::string spaced(Pick(g, kSurnames));
       spaced += " ";
@@ -343,22 +464,32 @@ std::string WritePersons(sqlite3* db, Rng& g, const CommunityOptions& o,
     p.birth = BirthDay(o.today, p.age, int(g.Between(0, 364)));
     p.sex = p.male ? "1" : "2";
     const double su = g.Unit();
-    if (su < 0.003) p.sex.reset();
-    else if (su < 0.005) p.sex = " ";
-    else if (su < 0.008) p.sex = "0";
+    if (su < 0.003)
+      p.sex.reset();
+    else if (su < 0.005)
+      p.sex = " ";
+    else if (su < 0.008)
+      p.sex = "0";
     p.idcardtype = g.Chance(0.95) ? "01" : g.Chance(0.5) ? "02" : "04";
     if (*p.idcardtype == "01") {
       std::string card = IdCard(g, pb::Date{*p.birth}, p.male);
       if (card.back() == 'X' && g.Chance(0.3)) card.back() = 'x';
       p.idcard = card;
       const double cu = g.Unit();
-      if (cu < 0.005) p.idcard.reset();
-      else if (cu < 0.008) p.idcard = "";
-      else if (cu < 0.010) p.idcard = "    ";
-      else if (cu < 0.018) p.idcard = card.substr(0, 14) + "****";
-      else if (cu < 0.021) p.idcard = card.substr(0, 6) + "-" + card.substr(6, 11);
-      else if (cu < 0.023) p.idcard = card.substr(0, 17) + "乙";
-      else if (cu < 0.028) p.idcard = card.substr(0, 6) + card.substr(8, 9);
+      if (cu < 0.005)
+        p.idcard.reset();
+      else if (cu < 0.008)
+        p.idcard = "";
+      else if (cu < 0.010)
+        p.idcard = "    ";
+      else if (cu < 0.018)
+        p.idcard = card.substr(0, 14) + "****";
+      else if (cu < 0.021)
+        p.idcard = card.substr(0, 6) + "-" + card.substr(6, 11);
+      else if (cu < 0.023)
+        p.idcard = card.substr(0, 17) + "乙";
+      else if (cu < 0.028)
+        p.idcard = card.substr(0, 6) + card.substr(8, 9);
     } else {
       p.idcard = (*p.idcardtype == "02" ? "G" : "J") + Digits(g, 8);
     }
@@ -401,8 +532,10 @@ std::string WriteHouseholds(sqlite3* db, Rng& g, const std::vector<Household>& h
     OptText address = Address(g);
     OptText rprno = "32010" + Digits(g, 7);
     const double u = g.Unit();
-    if (plan.fault == 0 || u < 0.008) host.reset();
-    else if (plan.fault == 1 || u < 0.012) host = " ";
+    if (plan.fault == 0 || u < 0.008)
+      host.reset();
+    else if (plan.fault == 1 || u < 0.012)
+      host = " ";
     if (plan.fault == 2 || g.Chance(0.01)) address.reset();
     if (plan.fault == 3 || g.Chance(0.005)) rprno.reset();
     rpr.row(i + 1).OptText(rprno).OptText(host).OptText(address).Text(g.Chance(0.8) ? "01" : "02");
@@ -411,7 +544,8 @@ std::string WriteHouseholds(sqlite3* db, Rng& g, const std::vector<Household>& h
     const RowPlan hp = Plan(g, i, 3, false);
     const bool rent = hp.fault == 0 || hp.fault == 1 || g.Chance(0.15);
     OptText owner = host;
-    if (!owner || g.Chance(0.05) || hp.fault == 0) owner = hp.fault == 0 || g.Chance(0.4) ? OptText() : owner;
+    if (!owner || g.Chance(0.05) || hp.fault == 0)
+      owner = hp.fault == 0 || g.Chance(0.4) ? OptText() : owner;
     OptText phone = hp.fault == 1 || g.Chance(0.06) ? OptText() : OptText(Phone(g));
     std::string number = Num(g.Between(1, 30));
     number += "-" + Num(g.Between(1, 6));
@@ -426,7 +560,8 @@ std::string WriteHouseholds(sqlite3* db, Rng& g, const std::vector<Household>& h
 }
 
 // Voter records of adults, most of the sixth term ('06').
-std::string WriteVotes(sqlite3* db, Rng& g, const CommunityOptions& o, const std::vector<int>& ages) {
+std::string WriteVotes(sqlite3* db, Rng& g, const CommunityOptions& o,
+                       const std::vector<int>& ages) {
   Table votes(db, "tc_ds_voterecord", "voteid", {"personid", "falldue", "votetype", "votedate"});
   std::int64_t id = 0;
   for (std::size_t i = 0; i < ages.size(); ++i) {
@@ -434,7 +569,8 @@ std::string WriteVotes(sqlite3* db, Rng& g, const CommunityOptions& o, const std
     const RowPlan plan = Plan(g, id, 2, false);
     OptText falldue = g.Chance(0.85) ? "06" : "05";
     if (plan.fault == 0 || g.Chance(0.01)) falldue.reset();
-    OptText type = plan.fault == 1 || g.Chance(0.02) ? OptText() : OptText(g.Chance(0.9) ? "1" : "2");
+    OptText type =
+        plan.fault == 1 || g.Chance(0.02) ? OptText() : OptText(g.Chance(0.9) ? "1" : "2");
     votes.row(++id).Int(std::int64_t(i + 1)).OptText(falldue).OptText(type);
     votes.insert().Int(o.today.jdn - g.Between(100, 2000));
     votes.End(plan.state);
@@ -481,7 +617,8 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
       std::int64_t floors = g.Between(1, 33);
       if (p.fault == 1 || g.Chance(0.01)) floors = 0;
       if (p.fault == 2 || g.Chance(0.005)) floors = 80;
-      r.OptText(text(p.fault == 0, 0.02, [&] { return joined(Pick(g, kEstates), "小区", 1, 40) + "栋"; }));
+      r.OptText(text(p.fault == 0, 0.02,
+                     [&] { return joined(Pick(g, kEstates), "小区", 1, 40) + "栋"; }));
       r.Text(Address(g)).Int(floors);
     });
     keep(t);
@@ -492,7 +629,8 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
             {"companyname", "address", "ispartyorg", "partycontactman", "contactphone"});
     Fill(t, g, companies, 4, false, [&](Insert& r, const RowPlan& p) {
       const bool party = p.fault == 0 || g.Chance(0.3);
-      r.OptText(text(p.fault == 1, 0.02, [&] { return joined(Pick(g, kEstates), "有限公司", 1, 999); }));
+      r.OptText(
+          text(p.fault == 1, 0.02, [&] { return joined(Pick(g, kEstates), "有限公司", 1, 999); }));
       r.OptText(text(p.fault == 2, 0.03, [&] { return Address(g); })).Text(party ? "1" : "0");
       r.OptText(text(p.fault == 0, 0.1, [&] { return PersonName(g); }));
       r.OptText(text(p.fault == 3, 0.02, [&] { return Phone(g); }));
@@ -503,17 +641,21 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
     Table t(db, "tc_og_companyequip", "equipid", {"companyid", "equipname", "usearea"});
     Fill(t, g, RowsFor(n, 50), 2, false, [&](Insert& r, const RowPlan& p) {
       static constexpr std::string_view kEquip[] = {"活动室", "食堂", "仓库", "停车场", "会议室"};
-      r.Int(g.Between(1, companies)).OptText(text(p.fault == 1, 0.02, [&] { return std::string(Pick(g, kEquip)); }));
+      r.Int(g.Between(1, companies)).OptText(text(p.fault == 1, 0.02, [&] {
+        return std::string(Pick(g, kEquip));
+      }));
       r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.04, 0.02, 10, 2000));
     });
     keep(t);
   }
   {
-    Table t(db, "tc_pe_twonewpartyorg", "orgid", {"orgname", "orgmembernum", "partymembernum", "setupdate"});
+    Table t(db, "tc_pe_twonewpartyorg", "orgid",
+            {"orgname", "orgmembernum", "partymembernum", "setupdate"});
     Fill(t, g, RowsFor(n, 300), 3, false, [&](Insert& r, const RowPlan& p) {
       const std::int64_t members = p.fault == 0 || g.Chance(0.04) ? 0 : g.Between(3, 40);
       const std::int64_t party = p.fault == 1 || g.Chance(0.04) ? 0 : g.Between(3, 15);
-      r.OptText(text(p.fault == 2, 0.02, [&] { return std::string(Pick(g, kEstates)) + "联合党支部"; }));
+      r.OptText(
+          text(p.fault == 2, 0.02, [&] { return std::string(Pick(g, kEstates)) + "联合党支部"; }));
       r.Int(members).Int(party).Int(today - g.Between(100, 5000));
     });
     keep(t);
@@ -521,25 +663,30 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
   {
     Table t(db, "tc_ds_suggestionpath", "pathid", {"pathname", "principalcount"});
     Fill(t, g, RowsFor(n, 500), 2, false, [&](Insert& r, const RowPlan& p) {
-      static constexpr std::string_view kPaths[] = {"居民议事会", "社区信箱", "民情热线", "网格走访"};
+      static constexpr std::string_view kPaths[] = {"居民议事会", "社区信箱", "民情热线",
+                                                    "网格走访"};
       r.OptText(text(p.fault == 1, 0.02, [&] { return std::string(Pick(g, kPaths)); }));
       r.Int(p.fault == 0 || g.Chance(0.05) ? 0 : g.Between(1, 6));
     });
     keep(t);
   }
   {
-    Table t(db, "tc_ds_candidater", "candidateid", {"personid", "candidatename", "formeridentity", "havevisadate"});
+    Table t(db, "tc_ds_candidater", "candidateid",
+            {"personid", "candidatename", "formeridentity", "havevisadate"});
     Fill(t, g, RowsFor(n, 200), 2, false, [&](Insert& r, const RowPlan& p) {
       const bool holder = p.fault == 0 || g.Chance(0.4);
       r.Int(person()).OptText(text(p.fault == 1, 0.02, [&] { return PersonName(g); }));
       r.Text(holder ? "01" : g.Chance(0.5) ? "02" : "03");
-      r.OptInt(p.fault == 0 || g.Chance(0.1) ? std::nullopt : std::optional<std::int64_t>(today - g.Between(30, 3000)));
+      r.OptInt(p.fault == 0 || g.Chance(0.1)
+                   ? std::nullopt
+                   : std::optional<std::int64_t>(today - g.Between(30, 3000)));
     });
     keep(t);
   }
   const std::int64_t families = RowsFor(n, 100);
   {
-    Table t(db, "tc_sv_mlpfamilyinfo", "familyid", {"rprid", "hostname", "ministermoney", "ministerdate"});
+    Table t(db, "tc_sv_mlpfamilyinfo", "familyid",
+            {"rprid", "hostname", "ministermoney", "ministerdate"});
     Fill(t, g, families, 3, false, [&](Insert& r, const RowPlan& p) {
       r.Int(g.Between(1, std::max<std::int64_t>(households, 1)));
       r.OptText(text(p.fault == 2, 0.02, [&] { return PersonName(g); }));
@@ -549,13 +696,16 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
     keep(t);
   }
   {
-    Table t(db, "tc_sv_mlpfamilymember", "memberid",
-            {"familyid", "membername", "isprotect", "standardpropo", "ministermoney", "ministerdate"});
+    Table t(
+        db, "tc_sv_mlpfamilymember", "memberid",
+        {"familyid", "membername", "isprotect", "standardpropo", "ministermoney", "ministerdate"});
     Fill(t, g, RowsFor(n, 40), 5, false, [&](Insert& r, const RowPlan& p) {
       const bool covered = (p.fault >= 0 && p.fault <= 2) || g.Chance(0.7);
       std::optional<double> standard = p.fault == 0 ? 0.0 : Money(g, 0.04, 0.01, 300, 900);
       if (p.fault == 4 || g.Chance(0.03)) standard = double(g.Between(1001, 3000));
-      r.Int(g.Between(1, families)).OptText(text(p.fault == 3, 0.02, [&] { return PersonName(g); }));
+      r.Int(g.Between(1, families)).OptText(text(p.fault == 3, 0.02, [&] {
+        return PersonName(g);
+      }));
       r.Text(covered ? "1" : "0").OptReal(standard);
       r.OptReal(p.fault == 1 ? 0.0 : Money(g, 0.04, 0.01, 100, 900));
       r.Int(p.fault == 2 || g.Chance(0.04) ? 0 : 12);
@@ -570,13 +720,18 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
     static constexpr int kDue[] = {30, 30, 0, 7, 30, 30, 1, 3};
     Fill(t, g, families, 8, true, [&](Insert& r, const RowPlan& p) {
       std::int64_t next;
-      if (p.fault >= 0) next = today + kDue[p.fault];
+      if (p.fault >= 0)
+        next = today + kDue[p.fault];
       else {
         const double u = g.Unit();
-        next = u < 0.12 ? today + g.Between(1, 30) : u < 0.14 ? today
-             : u < 0.65 ? today + g.Between(31, 365) : today - g.Between(1, 300);
+        next = u < 0.12   ? today + g.Between(1, 30)
+               : u < 0.14 ? today
+               : u < 0.65 ? today + g.Between(31, 365)
+                          : today - g.Between(1, 300);
       }
-      r.OptInt(p.fault == 0 || g.Chance(0.01) ? std::nullopt : std::optional<std::int64_t>(g.Between(1, families)));
+      r.OptInt(p.fault == 0 || g.Chance(0.01)
+                   ? std::nullopt
+                   : std::optional<std::int64_t>(g.Between(1, families)));
       r.Int(next - 180).OptInt(g.Chance(0.005) ? std::nullopt : std::optional<std::int64_t>(next));
     });
     keep(t);
@@ -587,14 +742,18 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
     Fill(t, g, RowsFor(n, 80), 3, false, [&](Insert& r, const RowPlan& p) {
       std::optional<double> money = p.fault == 0 ? 0.0 : Money(g, 0.2, 0.02, 50, 500);
       if (p.fault == 2 || g.Chance(0.01)) money = -double(g.Between(10, 100));
-      r.Int(person()).OptInt(p.fault == 1 || g.Chance(0.01) ? std::nullopt : std::optional<std::int64_t>(today - g.Between(1, 700)));
-      r.OptReal(money).OptText(text(p.fault == 0, 0.5, [&] { return std::string(Pick(g, kThings)); }));
+      r.Int(person()).OptInt(p.fault == 1 || g.Chance(0.01)
+                                 ? std::nullopt
+                                 : std::optional<std::int64_t>(today - g.Between(1, 700)));
+      r.OptReal(money).OptText(
+          text(p.fault == 0, 0.5, [&] { return std::string(Pick(g, kThings)); }));
       r.OptText(text(p.fault == 0, 0.5, [&] { return std::string(Pick(g, kServices)); }));
     });
     keep(t);
   }
   {
-    Table t(db, "tc_sv_societytreatment", "treatid", {"personid", "treatmentdate", "treatmentmoney", "treatmentthing"});
+    Table t(db, "tc_sv_societytreatment", "treatid",
+            {"personid", "treatmentdate", "treatmentmoney", "treatmentthing"});
     Fill(t, g, RowsFor(n, 100), 1, false, [&](Insert& r, const RowPlan& p) {
       r.Int(person()).Int(today - g.Between(1, 700));
       r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.15, 0.02, 100, 3000));
@@ -603,7 +762,8 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
     keep(t);
   }
   {
-    Table t(db, "tc_sv_eldtroubleelder", "elderid", {"personid", "eldername", "ministermoney", "ministerthing"});
+    Table t(db, "tc_sv_eldtroubleelder", "elderid",
+            {"personid", "eldername", "ministermoney", "ministerthing"});
     Fill(t, g, RowsFor(n, 150), 2, false, [&](Insert& r, const RowPlan& p) {
       r.Int(person()).OptText(text(p.fault == 1, 0.02, [&] { return PersonName(g); }));
       r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.15, 0.02, 100, 2000));
@@ -619,10 +779,23 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
     Fill(t, g, RowsFor(n, 30), 4, true, [&](Insert& r, const RowPlan& p) {
       std::int64_t accepted = today - g.Between(0, 120), limit = g.Between(5, 60);
       bool open = g.Chance(0.3);
-      if (p.fault == 1) { accepted = today; limit = 60; open = true; }
-      if (p.fault == 2) { accepted = today - 40; limit = 30; open = true; }
-      if (p.fault == 3) { accepted = today - 27; limit = 30; open = true; }
-      r.Int(person()).OptText(text(p.fault == 0, 0.02, [&] { return std::string(Pick(g, kAffairs)); }));
+      if (p.fault == 1) {
+        accepted = today;
+        limit = 60;
+        open = true;
+      }
+      if (p.fault == 2) {
+        accepted = today - 40;
+        limit = 30;
+        open = true;
+      }
+      if (p.fault == 3) {
+        accepted = today - 27;
+        limit = 30;
+        open = true;
+      }
+      r.Int(person()).OptText(
+          text(p.fault == 0, 0.02, [&] { return std::string(Pick(g, kAffairs)); }));
       r.Int(accepted).OptInt(g.Chance(0.01) ? std::nullopt : std::optional<std::int64_t>(limit));
       r.Int(open ? 2 : 1);
     });

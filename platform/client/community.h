@@ -31,7 +31,9 @@ struct CommunityOptions {
 // transaction. "" or the error text.
 std::string WriteCommunity(sqlite3* db, const CommunityOptions& options);
 
-// The number of rows of the table of a record type other than persons for `persons` persons.
+// The number of rows of the table of a record type other than persons for `persons` persons:
+// one per `per_row` persons, and never fewer than 40, so that a small community still holds
+// every planted case and every record state.
 std::int64_t RowsFor(std::int64_t persons, std::int64_t per_row);
 
 }  // namespace client

@@ -36,7 +36,8 @@ constexpr Entry kOthers[] = {
     // A report entry, not a record type.
     {307, 300, "sv_statreport", "社会服务统计", "社会服务统计", 0, "1111111111111", 1, 1, 2, 7, 1},
     // Windows of the system module.
-    {kWaitDealContentId, 900, "w_waitdeal", "待办事务", "待办事务", 0, "0000000010000", 1, 1, 2, 1, 3},
+    {kWaitDealContentId, 900, "w_waitdeal", "待办事务", "待办事务", 0, "0000000010000", 1, 1, 2, 1,
+     3},
     {902, 900, "w_dorvex", "数据质量检查", "数据质量检查", 0, "0000000010000", 1, 1, 2, 2, 3},
     // A leaf whose module entry is gone.
     {999, 800, "ge_orphan", "无主菜单项", "无主菜单项", 0, "1111111111111", 1, 1, 1, 1, 1},

@@ -30,7 +30,8 @@ constexpr char16_t kMenuQuery[] =
     u"WHERE ts_sysinfo_b.parentid = ts_sysinfo_a.contentid and ts_sysinfo_b.isbottom = 1 and "
     u"ts_sysinfo_b.systype = 1 and ts_sysinfo_b.toolbarstatus not like '00111%' and "
     u"( ts_sysinfo_b.isshow = 1 or exists ( select 1 from ts_sysrelation where "
-    u"ts_sysrelation.relaid = ts_sysinfo_b.contentid and ts_sysrelation.toolbarstatus not like '00111%' ) ) "
+    u"ts_sysrelation.relaid = ts_sysinfo_b.contentid and ts_sysrelation.toolbarstatus not like "
+    u"'00111%' ) ) "
     u"ORDER BY ts_sysinfo_b.topid, ts_sysinfo_a.disporder, ts_sysinfo_a.contentid, "
     u"ts_sysinfo_b.disporder, ts_sysinfo_b.contentid";
 
@@ -48,13 +49,13 @@ TEST(Menu, CheckItemQueryListsEveryRecordTypeInMenuOrder) {
   Scratch db;
   const std::vector<std::string> expected = {
       // topid 0: the democracy module comes first although its display order is the highest.
-      "ds_voterecord", "ds_candidater", "ds_suggestionpath", "ds_suggestionrecord", "ds_receptrecord",
+      "ds_voterecord", "ds_candidater", "ds_suggestionpath", "ds_suggestionrecord",
+      "ds_receptrecord",
       // topid 1, display order 1: the hidden relation entry (listed once through its two
       // ts_sysrelation rows) is shown before the household entry.
-      "ge_personinfo", "ge_personrelation", "ge_rpr", "ge_building", "ge_houseinfo",
-      "og_company", "og_companyequip", "pe_twonewpartyorg",
-      "sv_mlpfamilyinfo", "sv_mlpfamilymember", "sv_mlprecheck", "sv_hchelprecord",
-      "sv_societytreatment", "sv_eldtroubleelder",
+      "ge_personinfo", "ge_personrelation", "ge_rpr", "ge_building", "ge_houseinfo", "og_company",
+      "og_companyequip", "pe_twonewpartyorg", "sv_mlpfamilyinfo", "sv_mlpfamilymember",
+      "sv_mlprecheck", "sv_hchelprecord", "sv_societytreatment", "sv_eldtroubleelder",
       "og_pubaffairrecord", "og_comaffairrecord", "og_rightrecord"};
   EXPECT_EQ(MenuItems(db.t()), expected);
   EXPECT_EQ(expected.size(), RecordTypes().size());
@@ -64,13 +65,16 @@ TEST(Menu, EntriesTheQueryLeavesOutAreThere) {
   Scratch db;
   // Folder, hidden without relation, hidden with an "00111" relation, "00111" toolbar status,
   // systype 2 (w_waitdeal among them), and a leaf without its module.
-  for (const char16_t* key : {u"ge_personhistory", u"ge_persontransfer", u"ge_personcard",
-                              u"og_companyreport", u"sv_statreport", u"w_waitdeal", u"w_dorvex",
-                              u"ge_orphan"}) {
+  for (const char16_t* key :
+       {u"ge_personhistory", u"ge_persontransfer", u"ge_personcard", u"og_companyreport",
+        u"sv_statreport", u"w_waitdeal", u"w_dorvex", u"ge_orphan"}) {
     EXPECT_EQ(testing::Count(db.t(), u"SELECT count(*) FROM ts_sysinfo WHERE stringpara = '" +
-                                         std::u16string(key) + u"'"), 1) << pb::Utf16ToUtf8(key);
+                                         std::u16string(key) + u"'"),
+              1)
+        << pb::Utf16ToUtf8(key);
   }
-  EXPECT_EQ(testing::Count(db.t(), u"SELECT contentid FROM ts_sysinfo WHERE lower(stringpara) = 'w_waitdeal'"),
+  EXPECT_EQ(testing::Count(
+                db.t(), u"SELECT contentid FROM ts_sysinfo WHERE lower(stringpara) = 'w_waitdeal'"),
             kWaitDealContentId);
   // Removing the relation rows drops the hidden entry from the list.
   ASSERT_EQ(db.t().Execute(u"DELETE FROM ts_sysrelation WHERE relaid = 103"), 0);
@@ -82,14 +86,21 @@ TEST(Menu, EntriesTheQueryLeavesOutAreThere) {
 // The three rights statements with the item and the user bound.
 long long Right(pb::Transaction& t, const char16_t* which, int item, int user) {
   std::u16string sql =
-      u"Select Count ( *) FROM TS_UserRole , TS_RoleUserRight WHERE ( TS_UserRole.RoleID =TS_RoleUserRight.RoleID ) and ";
+      u"Select Count ( *) FROM TS_UserRole , TS_RoleUserRight WHERE ( TS_UserRole.RoleID "
+      u"=TS_RoleUserRight.RoleID ) and ";
   const std::u16string w = which;
   if (w == u"relation")
-    sql += u"( TS_RoleUserRight.RelaID =? ) and ( TS_UserRole.UserID =? ) and ( mod ( TS_RoleUserRight.RightCode , 2 ) =0 ) ";
+    sql +=
+        u"( TS_RoleUserRight.RelaID =? ) and ( TS_UserRole.UserID =? ) and ( mod ( "
+        u"TS_RoleUserRight.RightCode , 2 ) =0 ) ";
   else if (w == u"content")
-    sql += u"( TS_RoleUserRight.ContentID =? ) and ( TS_UserRole.UserID =? ) and ( mod ( TS_RoleUserRight.RightCode , 2 ) =0 and TS_RoleUserRight.RelaID is Null ) ";
+    sql +=
+        u"( TS_RoleUserRight.ContentID =? ) and ( TS_UserRole.UserID =? ) and ( mod ( "
+        u"TS_RoleUserRight.RightCode , 2 ) =0 and TS_RoleUserRight.RelaID is Null ) ";
   else
-    sql += u"( TS_RoleUserRight.ContentID =? ) and ( TS_UserRole.UserID =? ) and ( mod ( TS_RoleUserRight.RightCode , 5 ) =0 ) ";
+    sql +=
+        u"( TS_RoleUserRight.ContentID =? ) and ( TS_UserRole.UserID =? ) and ( mod ( "
+        u"TS_RoleUserRight.RightCode , 5 ) =0 ) ";
   pb::Value n = pb::Value::Null(pb::Kind::Long);
   pb::Value* into[] = {&n};
   const pb::Value args[] = {pb::Value::Long(item), pb::Value::Long(user)};

@@ -13,8 +13,8 @@
 namespace client {
 
 struct Module {
-  int contentid;            // menu content id of the module entry
-  std::u16string_view name; // sysname
+  int contentid;             // menu content id of the module entry
+  std::u16string_view name;  // sysname
   int topid;
   int disporder;
 };

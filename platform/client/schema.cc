@@ -56,8 +56,7 @@ DbFile ProbeDatabaseFile(const std::string& path, std::string* why) {
 std::string OpenClientDatabase(pb::Transaction& t, const std::string& path) {
   std::string why;
   if (ProbeDatabaseFile(path, &why) != DbFile::Ours) return why;
-  if (t.Connect(path, /*create=*/false) != 0)
-    return path + ": " + pb::Utf16ToUtf8(t.SQLErrText);
+  if (t.Connect(path, /*create=*/false) != 0) return path + ": " + pb::Utf16ToUtf8(t.SQLErrText);
   // A damaged file can carry a good header; the menu table must answer before anyone uses it.
   pb::Value count = pb::Value::Null(pb::Kind::Long);
   pb::Value* targets[] = {&count};

@@ -100,7 +100,9 @@ SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options
   };
 
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(temp_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  // One thread uses the connection: no mutexes around every call.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(temp_path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     std::string e = temp_path + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
     sqlite3_close(db);
     return fail(e);

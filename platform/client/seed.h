@@ -15,9 +15,9 @@
 namespace client {
 
 struct SeedReport {
-  std::string error;        // empty on success
-  std::int64_t rows = 0;    // rows written over all tables
-  bool replaced = false;    // an earlier client database was replaced
+  std::string error;      // empty on success
+  std::int64_t rows = 0;  // rows written over all tables
+  bool replaced = false;  // an earlier client database was replaced
 };
 
 SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options);

@@ -3,12 +3,12 @@
 #include "platform/client/seed.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+#include <map>
 #include <string>
 
 #include "platform/client/record_types.h"
@@ -96,7 +96,8 @@ TEST(Seed, ReplacesOnlyItsOwnDatabases) {
     const std::string path = dir + "/" + f.name;
     if (f.content != foreign_db) std::ofstream(path, std::ios::binary) << f.content;
     const SeedReport r = SeedDatabase(path, Small());
-    EXPECT_NE(r.error.find("refusing to overwrite"), std::string::npos) << f.name << ": " << r.error;
+    EXPECT_NE(r.error.find("refusing to overwrite"), std::string::npos)
+        << f.name << ": " << r.error;
     EXPECT_EQ(Slurp(path), f.content) << f.name;
   }
   fs::create_directory(dir + "/adir");
@@ -124,13 +125,15 @@ TEST(ClientDatabase, OpensOnlyItsOwnReadableDatabases) {
   EXPECT_NE(OpenClientDatabase(t, dir + "/missing.db").find("no such file"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/missing.db"));
   std::ofstream(dir + "/text.db") << "hello";
-  EXPECT_NE(OpenClientDatabase(t, dir + "/text.db").find("not a SQLite database"), std::string::npos);
+  EXPECT_NE(OpenClientDatabase(t, dir + "/text.db").find("not a SQLite database"),
+            std::string::npos);
   EXPECT_NE(OpenClientDatabase(t, dir).find("not a regular file"), std::string::npos);
   EXPECT_FALSE(t.IsConnected());
 
   // Our header in front of a damaged body: refused once the schema does not answer.
   std::string good = Slurp(testing::SeededPath());
-  std::ofstream(dir + "/damaged.db", std::ios::binary) << good.substr(0, 4096) + std::string(8192, '\x5a');
+  std::ofstream(dir + "/damaged.db", std::ios::binary)
+      << good.substr(0, 4096) + std::string(8192, '\x5a');
   EXPECT_NE(OpenClientDatabase(t, dir + "/damaged.db"), "");
   EXPECT_FALSE(t.IsConnected());
 
@@ -147,12 +150,22 @@ struct Rule {
 constexpr Rule kRules[] = {
     {u"ge_houseinfo", u"(isrent = '1') and isnull(personname)"},
     {u"ge_houseinfo", u"(isrent = '1') and isnull(contactphone)"},
-    {u"ge_personinfo", u"(marriagetype = '2' or marriagetype = '3' or marriagetype = '4') and (age<18)"},
-    {u"ge_personinfo", u"((edulevel < '80') and (age<=6)) or ((edulevel = 'A0') and (age>6)) or ((edulevel < '20') and (age<=10))"},
+    {u"ge_personinfo",
+     u"(marriagetype = '2' or marriagetype = '3' or marriagetype = '4') and (age<18)"},
+    {u"ge_personinfo",
+     u"((edulevel < '80') and (age<=6)) or ((edulevel = 'A0') and (age>6)) or ((edulevel < '20') "
+     u"and (age<=10))"},
     {u"ge_personinfo", u"(not isnull(suit)) and (suit <>'99') and (age<=14)"},
-    {u"ge_personinfo", u"((Polity = '03') and (age<14 or age>=28)) or ((Polity = '01' or Polity = '02' or ( Polity >= '04' and Polity <= '11' )) and age<18)"},
-    {u"ge_personinfo", u"((militarytype = '4') and (age<12 or age >65)) or ((militarytype = '2') and (age<18 or age >35)) or ((militarytype = '3') and (age<18 or age >55)) or ((militarytype = '1') and (age<12))"},
-    {u"ge_personinfo", u"((personkind='37') and (age<18)) or ((personkind<'27') and (age<16)) or ((personkind='80') and ((age<45 and sex ='2') or (age<50 and sex ='1')))"},
+    {u"ge_personinfo",
+     u"((Polity = '03') and (age<14 or age>=28)) or ((Polity = '01' or Polity = '02' or ( Polity "
+     u">= '04' and Polity <= '11' )) and age<18)"},
+    {u"ge_personinfo",
+     u"((militarytype = '4') and (age<12 or age >65)) or ((militarytype = '2') and (age<18 or age "
+     u">35)) or ((militarytype = '3') and (age<18 or age >55)) or ((militarytype = '1') and "
+     u"(age<12))"},
+    {u"ge_personinfo",
+     u"((personkind='37') and (age<18)) or ((personkind<'27') and (age<16)) or ((personkind='80') "
+     u"and ((age<45 and sex ='2') or (age<50 and sex ='1')))"},
     {u"og_company", u"(ispartyorg = '1') and isnull(partycontactman)"},
     {u"og_companyequip", u"(usearea = 0)"},
     {u"ds_suggestionpath", u"(principalcount = 0)"},
@@ -214,8 +227,8 @@ TEST_F(SeededViews, EveryRequiredColumnIsLeftEmptySomewhere) {
       const std::u16string name = e.Describe(u"#" + n + u".name");
       std::u16string type_text = e.Describe(u"#" + n + u".ColType");
       const bool text = type_text.substr(0, 4) == u"char";
-      const std::u16string filter = text ? u"isnull(" + name + u") or trim(" + name + u")=''"
-                                         : u"isnull(" + name + u")";
+      const std::u16string filter =
+          text ? u"isnull(" + name + u") or trim(" + name + u")=''" : u"isnull(" + name + u")";
       EXPECT_GT(Matches(type.key, filter).second, 0) << U8(type.key) << "." << U8(name);
     }
   }
@@ -225,27 +238,33 @@ TEST_F(SeededViews, EveryRequiredColumnIsLeftEmptySomewhere) {
 TEST_F(SeededViews, EveryRecordStateOccurs) {
   for (const RecordType& type : RecordTypes()) {
     const std::u16string table = TableOf(type);
-    const bool affairs = Count(db_.t(), u"SELECT count(*) FROM pragma_table_info('" + table +
-                                            u"') WHERE name = 'transactinfo' OR name = 'nextcensordate'") > 0;
+    const bool affairs =
+        Count(db_.t(), u"SELECT count(*) FROM pragma_table_info('" + table +
+                           u"') WHERE name = 'transactinfo' OR name = 'nextcensordate'") > 0;
     for (int state : {0, 1, 2, 3, 4, 8}) {
       if (state == 8 && !affairs) continue;
       EXPECT_GT(Count(db_.t(), u"SELECT count(*) FROM " + table + u" WHERE issave = " +
-                                   pb::Utf8ToUtf16(std::to_string(state))), 0)
+                                   pb::Utf8ToUtf16(std::to_string(state))),
+                0)
           << U8(table) << " state " << state;
     }
     // Most records are formally saved.
     EXPECT_GT(Count(db_.t(), u"SELECT count(*) * 2 > (SELECT count(*) FROM " + table + u") FROM " +
-                                 table + u" WHERE issave = 0"), 0) << U8(table);
+                                 table + u" WHERE issave = 0"),
+              0)
+        << U8(table);
   }
 }
 
 TEST_F(SeededViews, EveryTemplateConditionMeetsRecords) {
   auto q = db_.t().OpenQuery(
-      u"SELECT tablename, querycondition FROM ts_changelessquery WHERE isshow > 0 AND querycondition <> ''");
+      u"SELECT tablename, querycondition FROM ts_changelessquery WHERE isshow > 0 AND "
+      u"querycondition <> ''");
   ASSERT_TRUE(q);
   std::vector<std::pair<std::u16string, std::u16string>> templates;
   while (q->Step() == pb::StepResult::Row)
-    templates.emplace_back(q->Column(0, pb::Kind::Text)->text(), q->Column(1, pb::Kind::Text)->text());
+    templates.emplace_back(q->Column(0, pb::Kind::Text)->text(),
+                           q->Column(1, pb::Kind::Text)->text());
   q.reset();
   ASSERT_GE(templates.size(), 8u);
   for (const auto& [view, condition] : templates) {
@@ -261,7 +280,8 @@ TEST_F(SeededViews, PersonAgeIsTheDatabaseAge) {
   e.SetTransObject(&db_.t());
   ASSERT_EQ(e.Retrieve(), testing::kPersons);
   std::map<long, int> db_age;
-  auto q = db_.t().OpenQuery(u"SELECT personid, f_getpersonage ( today ( ) , birthdate ) FROM tc_ge_personinfo");
+  auto q = db_.t().OpenQuery(
+      u"SELECT personid, f_getpersonage ( today ( ) , birthdate ) FROM tc_ge_personinfo");
   ASSERT_TRUE(q);
   while (q->Step() == pb::StepResult::Row) {
     auto age = q->Column(1, pb::Kind::Long);
@@ -282,8 +302,11 @@ TEST_F(SeededViews, PersonAgeIsTheDatabaseAge) {
 }
 
 TEST_F(SeededViews, AgeMarksFindFormallySavedPersons) {
-  const long long before = Count(db_.t(), u"SELECT count(*) FROM tc_ge_personinfo WHERE issave = 4");
-  ASSERT_EQ(db_.t().Execute(u"update tc_ge_personinfo set issave =4 where issave =0 and f_getpersonage ( today ( ) , birthdate ) > 6 and edulevel ='A0' "), 0);
+  const long long before =
+      Count(db_.t(), u"SELECT count(*) FROM tc_ge_personinfo WHERE issave = 4");
+  ASSERT_EQ(db_.t().Execute(u"update tc_ge_personinfo set issave =4 where issave =0 and "
+                            u"f_getpersonage ( today ( ) , birthdate ) > 6 and edulevel ='A0' "),
+            0);
   const long long after = Count(db_.t(), u"SELECT count(*) FROM tc_ge_personinfo WHERE issave = 4");
   EXPECT_GT(after, before);
   EXPECT_LT(after - before, testing::kPersons / 20);
@@ -292,23 +315,47 @@ TEST_F(SeededViews, AgeMarksFindFormallySavedPersons) {
 TEST_F(SeededViews, AffairsFallDueAroundToday) {
   pb::Transaction& t = db_.t();
   // Due for review within a week, counted as the reminder counts (states 0 and 8).
-  EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_sv_mlprecheck WHERE issave in ( 0,8 ) and nextcensordate <= relativedate(today(), 7) and nextcensordate > today()"), 0);
-  EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_sv_mlprecheck WHERE issave in ( 0,8 ) and nextcensordate = today()"), 0);
-  EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_sv_mlprecheck WHERE issave in ( 0,8 ) and nextcensordate = relativedate(today(), 7)"), 0);
+  EXPECT_GT(Count(t,
+                  u"SELECT count(*) FROM tc_sv_mlprecheck WHERE issave in ( 0,8 ) and "
+                  u"nextcensordate <= relativedate(today(), 7) and nextcensordate > today()"),
+            0);
+  EXPECT_GT(Count(t,
+                  u"SELECT count(*) FROM tc_sv_mlprecheck WHERE issave in ( 0,8 ) and "
+                  u"nextcensordate = today()"),
+            0);
+  EXPECT_GT(Count(t,
+                  u"SELECT count(*) FROM tc_sv_mlprecheck WHERE issave in ( 0,8 ) and "
+                  u"nextcensordate = relativedate(today(), 7)"),
+            0);
   // Open residents' affairs past and near their promised date.
-  EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE issave in ( 0,8 ) and transactinfo = 2 and acceptdate + promisedatelimit - today() < 0"), 0);
-  EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE issave in ( 0,8 ) and transactinfo = 2 and acceptdate + promisedatelimit - today() between 0 and 7"), 0);
+  EXPECT_GT(Count(t,
+                  u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE issave in ( 0,8 ) and "
+                  u"transactinfo = 2 and acceptdate + promisedatelimit - today() < 0"),
+            0);
+  EXPECT_GT(Count(t,
+                  u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE issave in ( 0,8 ) and "
+                  u"transactinfo = 2 and acceptdate + promisedatelimit - today() between 0 and 7"),
+            0);
   // And affairs that are not due: handled, or far ahead.
   EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE transactinfo <> 2"), 0);
-  EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE transactinfo = 2 and acceptdate + promisedatelimit - today() > 7"), 0);
+  EXPECT_GT(Count(t,
+                  u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE transactinfo = 2 and "
+                  u"acceptdate + promisedatelimit - today() > 7"),
+            0);
 }
 
 TEST_F(SeededViews, HouseholdsRelationsAndElectionsFollowThePersons) {
   pb::Transaction& t = db_.t();
-  EXPECT_EQ(Count(t, u"SELECT count(*) FROM tc_ge_personinfo WHERE rprid NOT IN (SELECT rprid FROM tc_ge_rpr)"), 0);
+  EXPECT_EQ(Count(t,
+                  u"SELECT count(*) FROM tc_ge_personinfo WHERE rprid NOT IN (SELECT rprid FROM "
+                  u"tc_ge_rpr)"),
+            0);
   EXPECT_EQ(Count(t, u"SELECT count(*) FROM tc_ge_personrelation"), testing::kPersons);
   EXPECT_GT(Count(t, u"SELECT count(*) FROM tc_ge_personrelation WHERE issave <> 0"), 0);
-  EXPECT_EQ(Count(t, u"SELECT count(*) FROM tc_ds_voterecord v JOIN tc_ge_personinfo p ON p.personid = v.personid WHERE f_getpersonage(today(), p.birthdate) < 18"), 0);
+  EXPECT_EQ(Count(t,
+                  u"SELECT count(*) FROM tc_ds_voterecord v JOIN tc_ge_personinfo p ON p.personid "
+                  u"= v.personid WHERE f_getpersonage(today(), p.birthdate) < 18"),
+            0);
   const long long households = Count(t, u"SELECT count(*) FROM tc_ge_rpr");
   EXPECT_GT(households, testing::kPersons / 5);
   EXPECT_LT(households, testing::kPersons / 2);

@@ -66,7 +66,8 @@ const pb::DwRegistry& Views() {
 Scratch::Scratch() {
   static std::atomic<int> n{0};
   path_ = TempDir() + "/scratch" + std::to_string(n++) + ".db";
-  std::filesystem::copy_file(SeededPath(), path_, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(SeededPath(), path_,
+                             std::filesystem::copy_options::overwrite_existing);
   pb::SetToday(Day());
   if (t_.Connect(path_) != 0) ADD_FAILURE() << "cannot open " << path_;
 }

@@ -124,8 +124,10 @@ TEST(RecordViews, DeadlineFiltersFindDueAffairs) {
     const char16_t* filter;
   };
   const Case cases[] = {
-      {u"sv_mlprecheck", u" nextcensordate  <= relativedate(today() , 7)  and nextcensordate > today() "},
-      {u"og_pubaffairrecord", u" transactinfo = '2' and acceptdate  <= relativedate(today() , 7 - promisedatelimit )"},
+      {u"sv_mlprecheck",
+       u" nextcensordate  <= relativedate(today() , 7)  and nextcensordate > today() "},
+      {u"og_pubaffairrecord",
+       u" transactinfo = '2' and acceptdate  <= relativedate(today() , 7 - promisedatelimit )"},
       {u"og_comaffairrecord", u" transactinfo = '2' "},
       {u"ds_suggestionrecord", u" transactinfo = '2' "},
       {u"ds_receptrecord", u" transactinfo = '2' "},
@@ -176,15 +178,22 @@ TEST(FixtureViews, EachShowsItsShape) {
   ASSERT_EQ(e.SetDataObject(u"d_fx_quoted_f"), 1);
   EXPECT_NE(e.GetSQLSelect().find(u"'A0'"), std::u16string::npos);
   e.SetTransObject(&db.t());
-  EXPECT_EQ(e.Retrieve(), Count(db.t(), u"SELECT count(*) FROM tc_ge_personinfo WHERE idcardtype = '01' and edulevel <> 'A0'"));
+  EXPECT_EQ(
+      e.Retrieve(),
+      Count(db.t(),
+            u"SELECT count(*) FROM tc_ge_personinfo WHERE idcardtype = '01' and edulevel <> 'A0'"));
   // The same condition lower-cased selects other rows: the literal's case matters.
-  EXPECT_NE(Count(db.t(), u"SELECT count(*) FROM tc_ge_personinfo WHERE idcardtype = '01' and edulevel <> 'a0'"),
-            e.RowCount());
+  EXPECT_NE(
+      Count(db.t(),
+            u"SELECT count(*) FROM tc_ge_personinfo WHERE idcardtype = '01' and edulevel <> 'a0'"),
+      e.RowCount());
 
   ASSERT_EQ(e.SetDataObject(u"d_fx_grouped_f"), 1);
   EXPECT_NE(e.GetSQLSelect().find(u" GROUP BY "), std::u16string::npos);
   e.SetTransObject(&db.t());
-  EXPECT_EQ(e.Retrieve(), Count(db.t(), u"SELECT count(*) FROM (SELECT DISTINCT rprid, issave FROM tc_ge_personinfo)"));
+  EXPECT_EQ(
+      e.Retrieve(),
+      Count(db.t(), u"SELECT count(*) FROM (SELECT DISTINCT rprid, issave FROM tc_ge_personinfo)"));
 
   for (const char16_t* list : {u"d_fx_noupdate", u"d_fx_twotable", u"d_fx_quoted", u"d_fx_grouped"})
     EXPECT_EQ(e.SetDataObject(list), 1) << U8(list);
