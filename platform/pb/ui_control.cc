@@ -15,7 +15,15 @@ std::int16_t Wrap16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 void RecordWrite(const Object& o, std::u16string_view property, const Value& value) {
   PropertyRecorder& r = Runtime::Current().recorder();
-  if (r.recording()) r.Write(o.name(), property, value);
+  if (!r.recording()) return;
+  std::u16string_view window;
+  for (const Object* p = &o; p != nullptr; p = p->parent()) {
+    if (dynamic_cast<const Window*>(p) != nullptr) {
+      window = p->name();
+      break;
+    }
+  }
+  r.Write(o.name(), property, value, window);
 }
 
 // --- ControlList ----------------------------------------------------------------------------

@@ -6,9 +6,10 @@
 namespace pb::ui {
 
 void PropertyRecorder::Write(std::u16string_view object, std::u16string_view property,
-                             Value value) {
+                             Value value, std::u16string_view window) {
   if (!on_) return;
-  writes_.push_back({std::u16string(object), std::u16string(property), std::move(value)});
+  writes_.push_back({std::u16string(object), std::u16string(window), std::u16string(property),
+                     std::move(value)});
 }
 
 void PropertyRecorder::Call(std::u16string_view object, std::u16string_view function,

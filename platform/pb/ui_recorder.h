@@ -17,6 +17,7 @@ namespace pb::ui {
 
 struct PropertyWrite {
   std::u16string object;    // the instance name ("dw_head"; "" for the application)
+  std::u16string window;    // the name of the window it belongs to (a window: its own; else "")
   std::u16string property;  // lower case ("x", "height", "redraw", "pointer", "uf_setenabled")
   Value value;              // the value as stored (a 16-bit size already wrapped)
 };
@@ -29,7 +30,8 @@ class PropertyRecorder {
   void Clear() { writes_.clear(); }
 
   // Appends a write while recording; otherwise does nothing.
-  void Write(std::u16string_view object, std::u16string_view property, Value value);
+  void Write(std::u16string_view object, std::u16string_view property, Value value,
+             std::u16string_view window = u"");
   // A call a stand-in logs among the writes (a toolbar switch): the function's name as the
   // property and its arguments, as String() writes them, joined by "," as a text value:
   // ("dw_tool", "uf_setenabled", "p_close,true").

@@ -84,6 +84,14 @@ TEST(UiWindowTest, ControlArrayKeepsCreationOrder) {
   EXPECT_EQ(c.At(2)->GetParentWindow(), w.get());
   auto* uo = w->Find<UserObject>(u"uo_1");
   EXPECT_EQ(uo->controls().At(1)->GetParentWindow(), w.get());
+  // Writes name the window of the object, through its user objects.
+  rt->recorder().Start();
+  uo->controls().At(1)->SetVisible(false);
+  w->SetTitle(u"标题");
+  ASSERT_EQ(rt->recorder().writes().size(), 2u);
+  EXPECT_EQ(rt->recorder().writes()[0].object, u"sle_inner");
+  EXPECT_EQ(rt->recorder().writes()[0].window, u"w_noted");
+  EXPECT_EQ(rt->recorder().writes()[1].window, u"w_noted");
 }
 
 TEST(UiWindowTest, GeometryIsSixteenBitAndRecorded) {
@@ -110,6 +118,7 @@ TEST(UiWindowTest, GeometryIsSixteenBitAndRecorded) {
             "st_1.hscrollbar=true\nst_1.redraw=false\n.pointer=8\n"
             "dw_tool.uf_setenabled=p_close,true\n");
   EXPECT_EQ(rt->recorder().Of(u"st_1", u"width").size(), 1u);
+  EXPECT_EQ(rt->recorder().writes()[0].window, u"");  // a control of no window
   EXPECT_EQ(rt->recorder().Of(u"", u"pointer")[0].value, Value::Long(8));
 }
 
