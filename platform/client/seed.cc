@@ -70,6 +70,12 @@ SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options
     case DbFile::Missing:
       break;
     case DbFile::Ours:
+      // Renaming over a file needs no right on the file itself; a file its owner made read-only
+      // is kept as the owner meant.
+      if (::access(path.c_str(), W_OK) != 0) {
+        report.error = Errno("cannot write " + path);
+        return report;
+      }
       report.replaced = true;
       break;
     case DbFile::NotOurs:

@@ -100,6 +100,11 @@ TEST(Seed, ReplacesOnlyItsOwnDatabases) {
         << f.name << ": " << r.error;
     EXPECT_EQ(Slurp(path), f.content) << f.name;
   }
+  if (::geteuid() != 0) {  // root may write anything
+    fs::permissions(ours, fs::perms::owner_read);
+    EXPECT_NE(SeedDatabase(ours, Small(1)).error.find("cannot write"), std::string::npos);
+    fs::permissions(ours, fs::perms::owner_read | fs::perms::owner_write);
+  }
   fs::create_directory(dir + "/adir");
   EXPECT_NE(SeedDatabase(dir + "/adir", Small()).error, "");
   EXPECT_EQ(OtherFiles(dir, {"ours.db", "notes.txt", "empty.db", "foreign.db", "adir"}), 0);
