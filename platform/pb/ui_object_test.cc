@@ -158,5 +158,81 @@ TEST(UiRefTest, ReferencesTurnInvalidWhenTheObjectGoes) {
   EXPECT_EQ(posted_runs, 0);
 }
 
+// Random posts, triggers and closes (scripts closing their own or other windows, posting to
+// objects that go away before their turn) against a model of who is alive: a posted event runs
+// exactly when its object is still alive at its turn. The sanitizer build checks that nothing
+// touches freed memory on the way.
+TEST(UiEventTest, RandomPostsAndClosesMatchAModel) {
+  constexpr int kWindows = 12;
+  std::vector<int> runs(kWindows, 0), expected(kWindows, 0);
+  std::vector<bool> alive(kWindows, true);
+  std::vector<Ref<Window>> windows;
+  ScopedRuntime rt;
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  // What each posted tick will do when it runs: close window `close` (or nothing, -1).
+  std::vector<std::pair<int, int>> queue;  // (target, close)
+  for (int i = 0; i < kWindows; ++i) {
+    Ref<Plain> w = Open<Plain>();
+    auto& st = w->controls().Add<StaticText>(u"st");
+    st.On(u"ue_tick", [&, i](EventContext& e) {
+      ++runs[static_cast<std::size_t>(i)];
+      const int close = static_cast<int>(e.long_arg(0));
+      if (close >= 0 && IsValid(windows[static_cast<std::size_t>(close)])) {
+        Close(*windows[static_cast<std::size_t>(close)]);
+      }
+      if (next(3) == 0) {  // sometimes post again from inside the script
+        const int t = static_cast<int>(next(kWindows));
+        const int c = next(4) == 0 ? static_cast<int>(next(kWindows)) : -1;
+        if (Control* target = windows[static_cast<std::size_t>(t)].IsValid()
+                                  ? windows[static_cast<std::size_t>(t)]->controls().At(1)
+                                  : nullptr) {
+          target->PostEvent(u"ue_tick", {Value::Long(c)});
+          queue.emplace_back(t, c);
+        }
+      }
+      return 0L;
+    });
+    windows.push_back(w);
+  }
+  for (int round = 0; round < 40; ++round) {
+    const int t = static_cast<int>(next(kWindows));
+    const int c = next(5) == 0 ? static_cast<int>(next(kWindows)) : -1;
+    if (IsValid(windows[static_cast<std::size_t>(t)])) {
+      windows[static_cast<std::size_t>(t)]->controls().At(1)->PostEvent(u"ue_tick",
+                                                                       {Value::Long(c)});
+      queue.emplace_back(t, c);
+    }
+    if (next(4) == 0) {
+      // Drain and replay the model in the same order.
+      rt->RunPostedUntilIdle();
+      for (std::size_t k = 0; k < queue.size(); ++k) {
+        auto [target, close] = queue[k];
+        if (!alive[static_cast<std::size_t>(target)]) continue;
+        ++expected[static_cast<std::size_t>(target)];
+        if (close >= 0) alive[static_cast<std::size_t>(close)] = false;
+      }
+      queue.clear();
+      ASSERT_EQ(runs, expected) << "round " << round;
+      for (int i = 0; i < kWindows; ++i) {
+        ASSERT_EQ(IsValid(windows[static_cast<std::size_t>(i)]),
+                  alive[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+  // The run exercised what it is for: events ran, windows closed, some stayed.
+  int total = 0, open = 0;
+  for (int i = 0; i < kWindows; ++i) {
+    total += runs[static_cast<std::size_t>(i)];
+    open += alive[static_cast<std::size_t>(i)] ? 1 : 0;
+  }
+  EXPECT_GT(total, 20);
+  EXPECT_GT(open, 0);
+  EXPECT_LT(open, kWindows);
+}
+
 }  // namespace
 }  // namespace pb::ui
