@@ -21,7 +21,7 @@ void Parm::StoreIn(MessageObject& m) const {
       m.StringParm = value;
       break;
     case Kind::Number:
-      m.DoubleParm = value.number();
+      m.DoubleParm = value.is_null() ? 0 : value.AsDouble();
       break;
     case Kind::Object:
       m.PowerObjectParm = object;

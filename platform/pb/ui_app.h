@@ -42,6 +42,11 @@ struct Parm {
   Parm(std::u16string text) : kind(Kind::Text), value(Value::Text(std::move(text))) {}  // NOLINT
   Parm(const char16_t* text) : kind(Kind::Text), value(Value::Text(text)) {}            // NOLINT
   Parm(double number) : kind(Kind::Number), value(Value::Number(number)) {}             // NOLINT
+  Parm(int number) : kind(Kind::Number), value(Value::Number(number)) {}                // NOLINT
+  // A script's value: a text (null included) goes to StringParm, anything else to DoubleParm
+  // (a null number as 0).
+  explicit Parm(Value v)
+      : kind(v.kind() == pb::Kind::Text ? Kind::Text : Kind::Number), value(std::move(v)) {}
   Parm(Object* object) : kind(Kind::Object), object(object) {}                          // NOLINT
   // Stores the parameter in the Message object as the runtime does.
   void StoreIn(MessageObject& m) const;

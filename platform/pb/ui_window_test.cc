@@ -379,6 +379,15 @@ TEST(UiWindowTest, OpenByClassName) {
   Ref<Window> w = OpenWithParm(u"w_frame", 12.5);
   EXPECT_TRUE(IsValid(w));
   EXPECT_EQ(Message().DoubleParm, 12.5);
+  // Values of every kind land where the runtime puts them; a null text stays null.
+  Parm(Value::Long(7)).StoreIn(Message());
+  EXPECT_EQ(Message().DoubleParm, 7);
+  Parm(Value::Null(pb::Kind::Long)).StoreIn(Message());
+  EXPECT_EQ(Message().DoubleParm, 0);
+  Parm(Value::Null()).StoreIn(Message());
+  EXPECT_TRUE(Message().StringParm.is_null());
+  Parm(w.get()).StoreIn(Message());
+  EXPECT_TRUE(Message().PowerObjectParm.Is(w.get()));
   EXPECT_EQ(rt->windows().size(), 2u);
 }
 
