@@ -33,8 +33,10 @@ const char* UnterminatedType(std::int32_t type, bool doctype) {
 }  // namespace
 
 std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
+  // REQUIRES (as for every cursor): t[len] is the terminator, which stops every scanning loop.
   const char* t = c.text;
   const std::int32_t len = c.length;
+  const unsigned char* cls = c.classes;
   std::int32_t pos = c.position;
   node.start = pos;
   node.flags = 0;
@@ -198,12 +200,12 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
     // bodies of comments and sections) without the general per-character dispatch.
     if (nameOpen) {
       std::int32_t q = pos;
-      while (q < len) {
-        const char x = t[q];
-        if (IsXmlSpace(x) || x == '>' || x == '/' || x == '\0') break;
+      for (;;) {
+        const unsigned char k = cls[static_cast<unsigned char>(t[q])];
+        if ((k & kClassNameStop) != 0) break;
         p2 = p1;
         p1 = q;
-        q += c.CharLen(q);
+        q += 1 + (k & kClassLead & static_cast<unsigned char>(q + 1 < len));
       }
       pos = q;
       if (q >= len || t[q] == '\0') continue;  // the text ends inside the name
@@ -217,19 +219,25 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
     }
     if (!nested) {
       if (type == kNodeText) {
+        // Text runs are long: find the next stop byte without stepping characters, then step
+        // back over the lead bytes right before it. A position after a byte that is no lead
+        // byte is always a character boundary, so those lead bytes pair up from there, and an
+        // odd count means the stop byte is a trail byte, swallowed by the character before it.
         std::int32_t q = pos;
-        while (q < len) {
-          const char x = t[q];
-          if (x == '<') {
-            pos = q;
-            goto done;
-          }
-          if (x == '>') {
-            pos = q + 1;
-            goto done;
-          }
-          if (x == '\0') break;
-          q += c.CharLen(q);
+        for (;;) {
+          while ((cls[static_cast<unsigned char>(t[q])] & kClassTextStop) == 0) ++q;
+          std::int32_t r = q;
+          while (r > pos && (cls[static_cast<unsigned char>(t[r - 1])] & kClassLead) != 0) --r;
+          if (((q - r) & 1) == 0 || q >= len) break;
+          ++q;  // a trail byte: the character ends here
+        }
+        if (t[q] == '<') {
+          pos = q;
+          goto done;
+        }
+        if (t[q] == '>') {
+          pos = q + 1;
+          goto done;
         }
         pos = q;
         continue;
@@ -237,12 +245,12 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
       if (type == kNodeComment || type == kNodeCdata || type == kNodeProcessingInstruction ||
           type == kNodeEndTag) {
         std::int32_t q = pos;
-        while (q < len) {
-          const char x = t[q];
-          if (x == '>' || x == '\0') break;
+        for (;;) {
+          const unsigned char k = cls[static_cast<unsigned char>(t[q])];
+          if ((k & kClassSectionStop) != 0) break;
           p2 = p1;
           p1 = q;
-          q += c.CharLen(q);
+          q += 1 + (k & kClassLead & static_cast<unsigned char>(q + 1 < len));
         }
         pos = q;
         if (q >= len || t[q] == '\0') continue;

@@ -25,8 +25,31 @@ std::int32_t CompareNames(const char* a, const char* b, std::int32_t n, bool ign
   return 0;
 }
 
+namespace {
+
+// The class table of a lead-byte table, built once per thread and code page.
+const unsigned char* ClassesFor(const unsigned char* leads) {
+  thread_local const unsigned char* built = nullptr;
+  thread_local unsigned char table[256];
+  if (built != leads) {
+    for (int b = 0; b < 256; ++b) {
+      unsigned char k = leads[b] != 0 ? kClassLead : 0;
+      if (b == '<' || b == '>' || b == 0) k |= kClassTextStop;
+      if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '>' || b == '/' || b == 0) {
+        k |= kClassNameStop;
+      }
+      if (b == '>' || b == 0) k |= kClassSectionStop;
+      table[b] = k;
+    }
+    built = leads;
+  }
+  return table;
+}
+
+}  // namespace
+
 TokenCursor::TokenCursor(const char* t, std::int32_t len, std::uint32_t f)
-    : text(t), length(len), flags(f), leads(win32::LeadByteTable()) {}
+    : text(t), length(len), flags(f), leads(win32::LeadByteTable()), classes(ClassesFor(leads)) {}
 
 bool TokenCursor::SkipWhitespace() {
   while (position < length && IsXmlSpace(text[position])) ++position;

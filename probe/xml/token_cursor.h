@@ -20,6 +20,13 @@ std::int32_t CompareNames(const char* a, const char* b, std::int32_t n, bool ign
 // True when c is whitespace in this class: space, tab, line feed, carriage return.
 inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Byte classes of the tokenizer's scanning loops. The terminator is in every stop class, so a
+// loop over a terminated text needs no separate bound check.
+inline constexpr unsigned char kClassLead = 0x1;         // lead byte of the ANSI code page
+inline constexpr unsigned char kClassTextStop = 0x2;     // '<', '>', NUL
+inline constexpr unsigned char kClassNameStop = 0x4;     // whitespace, '>', '/', NUL
+inline constexpr unsigned char kClassSectionStop = 0x8;  // '>', NUL
+
 struct TokenCursor {
   // REQUIRES: text[length] == '\0'. The text is borrowed and must outlive the cursor.
   TokenCursor(const char* text, std::int32_t length, std::uint32_t flags);
@@ -33,6 +40,7 @@ struct TokenCursor {
   std::int32_t savedTokenOffset = 0;
   std::int32_t savedWhitespace = 0;
   const unsigned char* leads;  // lead-byte table of the ANSI code page (entries 0 or 1)
+  const unsigned char* classes;  // kClass* bits per byte, for the tokenizer's scanning loops
 
   char At(std::int32_t i) const { return text[i]; }
   // Bytes of the character at i (1 or 2), never past the terminator. REQUIRES: i < length.
