@@ -145,9 +145,9 @@ void CXmlDoc::CloseUnended(std::int32_t x, std::int32_t offset2, std::int32_t ro
   xs.length = xs.startTagLength;
   const std::int32_t p = xs.parent;
   if (xs.firstChild != 0) {
+    // The children's parent fields are set by the caller, once for a whole run of closes.
     const std::int32_t first = xs.firstChild;
     const std::int32_t lastChild = slots_[first].prevSibling;
-    for (std::int32_t y = first; y != 0; y = slots_[y].nextSibling) slots_[y].parent = p;
     slots_[first].flags &= ~kSlotFirstChild;
     const std::int32_t oldNext = xs.nextSibling;
     xs.nextSibling = first;
@@ -182,11 +182,24 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
     return log_.size() < 1000 ? std::string(t + n.offset, static_cast<size_t>(n.length))
                               : std::string();
   };
-  auto closeInnermost = [&](std::int32_t offset2) {
-    std::int32_t x = c;
-    CloseUnended(x, offset2, parent, nameOf(open.back()));
-    open.pop_back();
-    c = slots_[x].parent;
+  // Closes the open elements deeper than `depth`, innermost first. Each close hangs the children
+  // after the element, so at the end everything after the outermost closed element in its
+  // parent's list was moved there and gets that parent in one pass: closing many nested
+  // elements stays linear.
+  auto closeDownTo = [&](size_t depth, std::int32_t offset2) {
+    std::int32_t outer = 0;
+    while (open.size() > depth) {
+      const std::int32_t x = c;
+      CloseUnended(x, offset2, parent, nameOf(open.back()));
+      open.pop_back();
+      outer = x;
+      c = slots_[x].parent;
+    }
+    if (outer == 0) return;
+    const std::int32_t p = slots_[outer].parent;
+    for (std::int32_t y = slots_[outer].nextSibling; y != 0; y = slots_[y].nextSibling) {
+      slots_[y].parent = p;
+    }
   };
 
   ParsedNode node;
@@ -241,7 +254,7 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
         ElementSlot& ms = slots_[m];
         ms.length = node.start + node.length - ms.start;
         ms.endTagLength = node.length;
-        while (static_cast<std::int32_t>(open.size()) > k) closeInnermost(cursor.tokenStart - 1);
+        closeDownTo(static_cast<size_t>(k), cursor.tokenStart - 1);
         c = slots_[m].parent;
         open.pop_back();
       } else {
@@ -258,7 +271,7 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       if (log_.size() < 1000) log_ += node.results;
     }
   }
-  while (!open.empty()) closeInnermost(len);
+  closeDownTo(0, len);
   return first;
 }
 
