@@ -38,6 +38,7 @@ void ExpectConsistent(const CXmlDoc& d) {
       EXPECT_EQ('<', d.text()[static_cast<size_t>(s.start)]);
       if (prev != 0) {
         EXPECT_EQ(prev, s.prevSibling);
+        EXPECT_LT(d.slot(prev).start, s.start);  // document order
       }
       EXPECT_EQ(c == first, (s.flags & kSlotFirstChild) != 0);
       prev = last = c;
@@ -244,14 +245,14 @@ TEST_F(ParseTest, DeepNestingKeepsFullLevels) {
 
 TEST_F(ParseTest, ManyUnclosedElementsRecoverAndStayConsistent) {
   std::string text;
-  for (int i = 0; i < 3000; ++i) text += "<a>";
+  for (int i = 0; i < 100000; ++i) text += "<a>";
   CXmlDoc d;
   EXPECT_FALSE(d.SetDocumentText(text.c_str()));
   ExpectConsistent(d);
   EXPECT_LE(d.resultLog().size(), 1100u);  // the log stops near 1000 characters
   std::int32_t n = 0;
   for (std::int32_t s = d.slot(0).firstChild; s != 0; s = d.slot(s).nextSibling) ++n;
-  EXPECT_EQ(3000, n);
+  EXPECT_EQ(100000, n);
 }
 
 TEST_F(ParseTest, AllocationFailureIsAFalseReturnWithAResult) {

@@ -36,7 +36,7 @@ inline void CheckIndex(const CXmlDoc& d) {
       Check(s.start >= 0 && s.length >= s.startTagLength && s.startTagLength > 0);
       Check(s.start + s.length <= len);
       Check(d.text()[static_cast<size_t>(s.start)] == '<');
-      if (prev != 0) Check(s.prevSibling == prev);
+      if (prev != 0) Check(s.prevSibling == prev && d.slot(prev).start < s.start);
       Check((c == first) == ((s.flags & kSlotFirstChild) != 0));
       if (s.nextSibling == 0) Check(d.slot(first).prevSibling == c);
       prev = c;
