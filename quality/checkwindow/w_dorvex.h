@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/ui_control.h"
@@ -62,14 +63,35 @@ class w_dorvex : public pb::ui::Window {
   std::unique_ptr<pb::DwEngine> id_content;
 
   // --- window functions of the window (quality/checkwindow) ---------------------------------
-  // The window's own resize function: lays the controls out for a client area of w x h.
-  // Returns 1.
+  // The window's own resize function: lays the controls out for a client area of w x h and
+  // leaves the window's own size alone. Returns 0.
   int resize(int w, int h);
   int Resize(std::int32_t w, std::int32_t h) override { return resize(w, h); }
   // Closes the drill-down page (when there is one) and forgets it.
   void wf_close();
-  // Opens the drill-down page of item row `as_row` of dw_head.
+  // Opens the drill-down page of item row `as_row` of dw_head and selects it (it becomes
+  // client::guo_tabpg_now). When the page cannot be opened (its record view is unknown) nothing
+  // is selected and tab_1 holds no page.
   void wf_open(int as_row);
+
+  // --- event scripts of the controls ----------------------------------------------------------
+  // They are the controls' event chains (the controls call them); public so that the check run
+  // and tests can trigger them as scripts trigger events.
+  // dw_head: the rights gate (1 refuses), the selected-item handling, the click (1 keeps the row).
+  long dw_head_rowfocuschanging(long currentrow, long newrow);
+  void dw_head_rowfocuschanged(long currentrow);
+  long dw_head_clicked(long row);
+  // dw_detail: the finding click (1 when the rights test refused the finding's item) and the
+  // note of the current finding.
+  long dw_detail_clicked(long row);
+  void dw_detail_rowfocuschanged(long currentrow);
+  // dw_content: the record list passes the user's actions on to the current page's dw_1.
+  void dw_content_clicked(int xpos, int ypos, long row, std::u16string_view dwo);
+  void dw_content_passon(std::u16string_view event, int xpos, int ypos, long row,
+                         std::u16string_view dwo);
+  void dw_content_rowfocuschanged(long currentrow);
+  // tab_1: the selected page becomes client::guo_tabpg_now.
+  void tab_1_selectionchanged(int oldindex, int newindex);
 
   // --- window functions of the check run (quality/checkrun) ---------------------------------
   void cb_check_clicked();  // the check button's clicked script
@@ -84,6 +106,18 @@ class w_dorvex : public pb::ui::Window {
   std::int32_t wf_getcount(const std::u16string& as_where);
   std::int32_t wf_issave1();
   std::int32_t wf_save3();
+
+ private:
+  void NoteReset();
+  void WireEvents();
+  void OpenScript();
+  void CloseScript();
+  // Set while the selected-item handling makes its row current, so that the nested row change
+  // neither asks the gate again nor opens the page twice.
+  bool moving_row_ = false;
 };
+
+// Makes "w_dorvex" openable through client::w_main::wf_open.
+void RegisterCheckWindow();
 
 }  // namespace quality

@@ -1,0 +1,21 @@
+// uo_button (see uo_button.h).
+#include "platform/client/ui/uo_button.h"
+
+namespace client {
+
+uo_button::uo_button() : pb::ui::PictureButton(u"uo_button") {
+  On(u"clicked", [](pb::ui::EventContext& e) -> long {
+    pb::ui::RecordWrite(e.self, u"clicked", pb::Value::Bool(true));
+    return 0;
+  });
+}
+
+void uo_button::SetPicture(std::u16string_view file) {
+  SetProperty(u"picturename", pb::Value::Text(std::u16string(file)));
+}
+
+void uo_button::SetToolTip(std::u16string_view text) {
+  SetProperty(u"powertiptext", pb::Value::Text(std::u16string(text)));
+}
+
+}  // namespace client

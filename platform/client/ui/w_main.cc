@@ -1,0 +1,111 @@
+// w_main, its toolbar and its window-class registry (see w_main.h).
+//
+// ids_menu is a data store over the client's own menu object, kept in a registry of its own so
+// that no library view name can collide with it.
+#include "platform/client/ui/w_main.h"
+
+#include <map>
+
+#include "platform/client/ui/globals.h"
+#include "platform/pb/dw_registry.h"
+#include "platform/pb/strings.h"
+#include "platform/pb/ui_app.h"
+
+namespace client {
+namespace {
+
+constexpr std::string_view kMenuObject = R"dwo(datawindow ds_menu
+source select
+select "SELECT contentid, parentid, stringpara, disptitle, issingle, toolbarstatus, systype FROM ts_sysinfo ORDER BY contentid"
+read_only yes
+column contentid
+  type long
+column parentid
+  type long
+column stringpara
+  type "char(100)"
+column disptitle
+  type "char(100)"
+column issingle
+  type long
+column toolbarstatus
+  type "char(13)"
+column systype
+  type long
+)dwo";
+
+const pb::DwRegistry& MenuRegistry() {
+  static pb::DwRegistry registry;
+  static const bool loaded = (registry.RegisterText(kMenuObject), true);
+  (void)loaded;
+  return registry;
+}
+
+std::map<std::u16string, WindowFactory>& WindowClasses() {
+  static std::map<std::u16string, WindowFactory> classes;
+  return classes;
+}
+
+pb::ui::Ref<w_main>& CurrentFrame() {
+  static pb::ui::Ref<w_main> frame;
+  return frame;
+}
+
+}  // namespace
+
+int uo_toolbar::uf_setenabled(std::u16string_view button, bool enabled) {
+  calls_.push_back({std::u16string(button), enabled});
+  pb::ui::RecordWrite(*this, u"uf_setenabled",
+                      pb::Value::Text(std::u16string(button) + (enabled ? u"=true" : u"=false")));
+  return 1;
+}
+
+bool uo_toolbar::IsEnabled(std::u16string_view button) const {
+  for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) {
+    if (pb::ui::LowerName(it->button) == pb::ui::LowerName(button)) return it->enabled;
+  }
+  return true;
+}
+
+w_main::w_main() : pb::ui::Window(u"w_main", pb::ui::WindowType::MDIHelp) {
+  dw_tool = &controls().Add<uo_toolbar>(u"dw_tool");
+  ids_menu = std::make_unique<pb::DwEngine>(&MenuRegistry());
+  ids_menu->SetDataObject(u"ds_menu");
+  On(u"open", [this](pb::ui::EventContext&) -> long {
+    CurrentFrame() = pb::ui::Ref<w_main>(this);
+    ids_menu->SetTransObject(&sqlca);
+    ids_menu->Retrieve();
+    return 0;
+  });
+}
+
+w_main::~w_main() = default;
+
+int w_main::wf_open(std::u16string_view contentid) {
+  const std::u16string id = pb::Trim(contentid);
+  if (id.empty() || !pb::IsNumber(id)) return -1;
+  const long row = ids_menu->Find(u"contentid=" + pb::StringOf(pb::Value::Long(pb::LongOf(id))),
+                                  1, ids_menu->RowCount());
+  if (row <= 0) return -1;
+  const pb::Value para = ids_menu->GetItemString(row, u"stringpara");
+  if (para.is_null()) return -1;
+  const auto it = WindowClasses().find(pb::ui::LowerName(pb::Trim(para.text())));
+  if (it == WindowClasses().end()) return -1;
+  last_opened_ = pb::ui::Ref<pb::ui::Window>(&pb::ui::OpenWindow(it->second(), nullptr, this));
+  return 1;
+}
+
+w_main* MainWindow() {
+  w_main* frame = CurrentFrame().get();
+  return frame != nullptr && frame->IsOpen() ? frame : nullptr;
+}
+
+void RegisterWindowClass(std::u16string_view stringpara, WindowFactory factory) {
+  WindowClasses()[pb::ui::LowerName(pb::Trim(stringpara))] = std::move(factory);
+}
+
+bool IsWindowClassRegistered(std::u16string_view stringpara) {
+  return WindowClasses().count(pb::ui::LowerName(pb::Trim(stringpara))) != 0;
+}
+
+}  // namespace client

@@ -1,0 +1,76 @@
+// w_main: the client's main frame, as far as the library's windows use it: its toolbar dw_tool
+// (uf_setenabled), its module menu data store ids_menu and its function wf_open, which opens a
+// menu entry's window as a sheet of the frame.
+//
+// Windows are opened by the entry's window name (ts_sysinfo.stringpara) through a process-wide
+// registry of window classes, so that a library window (w_dorvex, w_waitdeal) becomes openable
+// by registering itself; an entry whose window is not registered opens nothing.
+//
+// MainWindow() is the client's global `w_main`: the frame opened last while it is open, else
+// nullptr. Scripts that call into the frame test it first.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pb/dw_engine.h"
+#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_window.h"
+
+namespace client {
+
+// The frame's toolbar. Every uf_setenabled call is kept in calls() and written to the property
+// recorder as "dw_tool.uf_setenabled" with the text "<button>=true|false".
+class uo_toolbar : public pb::ui::DataWindowControl {
+ public:
+  struct Call {
+    std::u16string button;
+    bool enabled;
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+  uo_toolbar() : pb::ui::DataWindowControl(u"uo_toolbar") {}
+
+  // Enables or disables the named button. Returns 1.
+  int uf_setenabled(std::u16string_view button, bool enabled);
+  // Whether the named button is enabled; a button never switched is enabled.
+  bool IsEnabled(std::u16string_view button) const;
+  const std::vector<Call>& calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+
+ private:
+  std::vector<Call> calls_;
+};
+
+class w_main : public pb::ui::Window {
+ public:
+  w_main();
+  ~w_main() override;
+
+  uo_toolbar* dw_tool = nullptr;  // owned by the control list
+  // One row per module-menu entry (ts_sysinfo): contentid, parentid, stringpara, disptitle,
+  // issingle, toolbarstatus, systype; retrieved on sqlca by the open event, in contentid order.
+  std::unique_ptr<pb::DwEngine> ids_menu;
+
+  // Opens the entry whose contentid is `contentid` (decimal text) as a sheet of this frame.
+  // Returns 1; -1 when the text is no number, no entry has that id, or its window is not
+  // registered.
+  int wf_open(std::u16string_view contentid);
+  // The sheet wf_open opened last (invalid when none or closed).
+  pb::ui::Ref<pb::ui::Window> last_opened() const { return last_opened_; }
+
+ private:
+  pb::ui::Ref<pb::ui::Window> last_opened_;
+};
+
+// The client's global w_main: the open frame, or nullptr.
+w_main* MainWindow();
+
+using WindowFactory = std::function<std::unique_ptr<pb::ui::Window>()>;
+// Registers (or replaces) the window class opened for entries with this stringpara (any case).
+void RegisterWindowClass(std::u16string_view stringpara, WindowFactory factory);
+bool IsWindowClassRegistered(std::u16string_view stringpara);
+
+}  // namespace client

@@ -1,0 +1,154 @@
+// Tests of the drill-down page: the page's kind, view, narrowed SELECT, fields, toolbar status,
+// selection, and what happens when the page cannot be opened.
+#include <gtest/gtest.h>
+
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_tab.h"
+#include "platform/client/ui/uo_tabpg.h"
+#include "platform/pb/ui_app.h"
+#include "platform/pb/utf.h"
+#include "quality/checkwindow/fake_checkrun.h"
+#include "quality/checkwindow/test_checkwindow_db.h"
+#include "quality/checkwindow/w_dorvex.h"
+
+namespace quality {
+namespace {
+
+using pb::Value;
+
+class DrillDownTest : public ::testing::Test {
+ protected:
+  void Open(std::int32_t user = testing::kUserAll) {
+    ASSERT_EQ(testing::OpenFixtureDatabase(user), "");
+    s = testing::OpenCheckWindow();
+    ASSERT_NE(s.window, nullptr);
+    w = s.window;
+  }
+  client::uo_tabpg_datawindow* Page() { return client::guo_tabpg_now.get(); }
+  void SetItem(long row, std::u16string_view col, std::u16string_view text) {
+    w->dw_head->engine().SetItem(row, col, Value::Text(std::u16string(text)));
+  }
+  pb::ui::ScopedRuntime rt;
+  testing::CheckWindowSession s;
+  w_dorvex* w = nullptr;
+};
+
+TEST_F(DrillDownTest, ListPageIsNarrowedToTheFailingRecords) {
+  Open();
+  w->wf_open(1);
+  client::uo_tabpg_datawindow* page = Page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->ClassName(), u"uo_tabpg_grid");
+  EXPECT_EQ(page->dw_1->DataObject(), u"d_thing");
+  EXPECT_EQ(page->is_sql, testing::kThingSelect);
+  EXPECT_EQ(page->dw_1->engine().GetSQLSelect(),
+            u"SELECT tc_thing.id, tc_thing.name, tc_thing.issave FROM tc_thing WHERE ( "
+            u"tc_thing.issave = 4  ) and ( tc_thing.kind = 'a' ) ORDER BY tc_thing.id");
+  EXPECT_EQ(page->ii_rowcount, 1);  // record 2; record 5 is of another kind
+  EXPECT_EQ(page->ii_issingle, 1);
+  EXPECT_EQ(page->Text(), u"事物");
+  EXPECT_EQ(page->dw_1->Tag(), u"101");
+  EXPECT_EQ(page->dw_1->Title(), u"事物");
+  EXPECT_EQ(page->is_stringpara, u"thing");
+  EXPECT_EQ(page->is_toolbarstatus, u"0010100100000");  // the user holds factor 5 on 101
+  EXPECT_EQ(page->is_haverelation, u"0");
+  EXPECT_TRUE(page->Visible());
+  EXPECT_EQ(w->tab_1->PageCount(), 1);
+  EXPECT_EQ(w->tab_1->SelectedTab(), 1);
+  EXPECT_TRUE(rt->focus().Is(page->dw_1));
+  EXPECT_TRUE(w->tab_1->redraw());
+}
+
+TEST_F(DrillDownTest, StoredConditionsAreSplicedAsStoredAndQuotesEscapedOnce) {
+  Open();
+  SetItem(1, u"querycondition", u" (tc_thing.name = 'a1') ");
+  SetItem(1, u"save1condition", u"(tc_thing.issave=1)");
+  SetItem(1, u"save3condition", u"   ");
+  w->wf_open(1);
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_EQ(Page()->dw_1->engine().GetSQLSelect(),
+            u"SELECT tc_thing.id, tc_thing.name, tc_thing.issave FROM tc_thing WHERE ( "
+            u"tc_thing.issave = 4  or  (tc_thing.name = 'a1')   or (tc_thing.issave=1)  ) and ( "
+            u"tc_thing.kind = 'a' ) ORDER BY tc_thing.id");
+  EXPECT_EQ(Page()->ii_rowcount, 3);  // records 1, 2 and 3
+  EXPECT_EQ(Page()->is_sql, testing::kThingSelect);
+}
+
+TEST_F(DrillDownTest, FormPageKeepsItsOwnSelectAndTrimsTheKey) {
+  Open();
+  w->wf_open(2);  // ename " thing ", issingle 1, status with "1" at position 4
+  client::uo_tabpg_datawindow* page = Page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->ClassName(), u"uo_tabpg_form");
+  EXPECT_EQ(page->dw_1->DataObject(), u"d_thing_f");
+  EXPECT_EQ(page->dw_1->engine().GetSQLSelect(),
+            u"SELECT tc_thing.id, tc_thing.name, tc_thing.issave FROM tc_thing");
+  EXPECT_TRUE(page->is_sql.empty());
+  EXPECT_EQ(page->ii_rowcount, 5);
+  EXPECT_EQ(page->is_stringpara, u"thing");
+  EXPECT_EQ(page->is_toolbarstatus, u"0011100100000");
+}
+
+TEST_F(DrillDownTest, EmptyIssingleOpensAFormPage) {
+  Open();
+  w->dw_head->engine().SetItem(1, u"issingle", Value::Null(pb::Kind::Number));
+  w->wf_open(1);
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_EQ(Page()->ClassName(), u"uo_tabpg_form");
+}
+
+TEST_F(DrillDownTest, PositionFourFollowsFactorFive) {
+  Open(testing::kUserSome);  // code 4 on 101: may open, no factor 5
+  w->wf_open(1);
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_EQ(Page()->is_toolbarstatus, u"0011100100000");
+}
+
+TEST_F(DrillDownTest, TheNextItemClosesThePreviousPage) {
+  Open();
+  w->wf_open(1);
+  pb::ui::Ref<client::uo_tabpg_datawindow> first = client::guo_tabpg_now;
+  w->wf_open(2);
+  EXPECT_FALSE(first.IsValid());
+  EXPECT_EQ(w->tab_1->PageCount(), 1);
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_EQ(Page()->ClassName(), u"uo_tabpg_form");
+}
+
+TEST_F(DrillDownTest, UnknownViewOpensNothingAndSelectsNothing) {
+  Open();
+  w->wf_open(1);
+  SetItem(2, u"ename", u"nosuch");
+  w->wf_open(2);
+  EXPECT_EQ(w->tab_1->PageCount(), 0);
+  EXPECT_EQ(w->tab_1->SelectedTab(), 0);
+  EXPECT_FALSE(client::guo_tabpg_now.IsValid());
+  EXPECT_TRUE(w->tab_1->redraw());
+}
+
+TEST_F(DrillDownTest, CloseWithoutSelectedPageChangesNothing) {
+  Open();
+  w->wf_close();
+  EXPECT_EQ(w->tab_1->PageCount(), 0);
+  w->wf_open(1);
+  w->wf_close();
+  EXPECT_EQ(w->tab_1->PageCount(), 0);
+  EXPECT_FALSE(client::guo_tabpg_now.IsValid());
+}
+
+TEST_F(DrillDownTest, ViewWithoutUpdateTableStillOpensAPageWithAFailedCount) {
+  Open();
+  pb::DwRegistry::Global().RegisterText(
+      "datawindow d_noupd\nsource select\nselect \"SELECT tc_thing.id FROM tc_thing\"\n"
+      "column id\n type long\n");
+  SetItem(1, u"ename", u"noupd");
+  w->wf_open(1);
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_EQ(Page()->dw_1->engine().GetSQLSelect(),
+            u"SELECT tc_thing.id FROM tc_thing where ( ?.issave = 4  ) ");
+  EXPECT_LT(Page()->ii_rowcount, 0) << pb::Utf16ToUtf8(client::sqlca.SQLErrText);
+  EXPECT_EQ(w->tab_1->SelectedTab(), 1);
+}
+
+}  // namespace
+}  // namespace quality

@@ -1,0 +1,124 @@
+// The findings list dw_detail (replaying a finding's records into the record list, the note of
+// the current finding), the record list dw_content (the user's actions passed on to the current
+// page's dw_1) and tab_1's page selection (the client's current page).
+//
+// Replaying a finding reads records as opening its item would, so it passes the same rights
+// test as the item list's gate first: a user refused the item cannot reach its records through
+// one of its findings.
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_tab.h"
+#include "platform/client/ui/uo_tabpg.h"
+#include "platform/pb/strings.h"
+#include "platform/pb/ui_msgbox.h"
+#include "quality/checkwindow/w_dorvex.h"
+#include "quality/common/rights.h"
+
+namespace quality {
+namespace {
+
+using pb::Value;
+
+std::u16string TextOr(const Value& v) {
+  return v.is_null() || v.kind() != pb::Kind::Text ? std::u16string() : v.text();
+}
+
+struct ItemRow {
+  long row = 0;
+  pb::DwBuffer buffer = pb::DwBuffer::Primary;
+};
+
+// The check item with content id `id`, among the listed items and those the run's narrowing
+// filtered out; row 0 when the list holds none.
+ItemRow FindItem(const pb::DwEngine& head, std::int32_t id) {
+  for (pb::DwBuffer buf : {pb::DwBuffer::Primary, pb::DwBuffer::Filter}) {
+    const long n = buf == pb::DwBuffer::Primary ? head.RowCount() : head.FilteredCount();
+    for (long r = 1; r <= n; ++r) {
+      if (ItemId(head.GetItem(r, u"nameorder", buf)) == id) return {r, buf};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+long w_dorvex::dw_detail_clicked(long row) {
+  if (row <= 0) return 0;
+  pb::DwEngine& detail = dw_detail->engine();
+
+  const std::int32_t item_id = ItemId(detail.GetItem(row, u"nameorder"));
+  const pb::DwEngine& head = dw_head->engine();
+  const ItemRow item = FindItem(head, item_id);
+  const auto isshow =
+      item.row > 0 ? IsShow(head.GetItem(item.row, u"isshow", item.buffer)) : std::nullopt;
+  if (!MayOpenItem(client::sqlca, item_id, isshow, client::gl_userid)) {
+    const std::u16string title =
+        item.row > 0 ? TextOr(head.GetItemString(item.row, u"cname", item.buffer)) : u"";
+    pb::ui::MessageBox(u"提示信息", u"您没有操作【" + title + u"】的权限!");
+    return 1;
+  }
+
+  detail.SelectRow(0, false);
+  detail.SelectRow(row, true);
+  detail.SetRow(row);
+
+  dw_content->SetRedraw(false);
+  pb::DwEngine& content = dw_content->engine();
+  const Value ls_sql = detail.GetItemString(row, u"tablesql");
+  if (!ls_sql.is_null()) content.SetSQLSelect(ls_sql.text());
+  content.SetTransObject(&client::sqlca);
+  content.Retrieve();
+  const std::u16string ls_condition = TextOr(detail.GetItemString(row, u"condition"));
+  content.SetFilter(pb::Len(ls_condition) > 1 ? std::u16string_view(ls_condition) : u"");
+  content.Filter();
+  if (dw_note->engine().RowCount() >= 1) {
+    dw_note->engine().SetItem(1, u"note", detail.GetItemString(row, u"note"));
+  }
+  dw_content->SetRedraw(true);
+
+  gb_3->SetText(u"【" + is_cname + u"】不合格记录：共" +
+                pb::StringOf(Value::Long(static_cast<std::int32_t>(content.RowCount()))) + u"条");
+  return 0;
+}
+
+void w_dorvex::dw_detail_rowfocuschanged(long currentrow) {
+  if (currentrow <= 0 || dw_note->engine().RowCount() < 1) return;
+  dw_note->engine().SetItem(1, u"note", dw_detail->engine().GetItemString(currentrow, u"note"));
+}
+
+void w_dorvex::dw_content_clicked(int xpos, int ypos, long row, std::u16string_view dwo) {
+  if (row > 0) dw_content->engine().ScrollToRow(row);
+  dw_content_passon(u"clicked", xpos, ypos, row, dwo);
+}
+
+void w_dorvex::dw_content_passon(std::u16string_view event, int xpos, int ypos, long row,
+                                 std::u16string_view dwo) {
+  client::uo_tabpg_datawindow* page = client::guo_tabpg_now.get();
+  if (page == nullptr) return;
+  page->dw_1->TriggerEvent(event, {Value::Long(xpos), Value::Long(ypos),
+                                   Value::Long(static_cast<std::int32_t>(row)),
+                                   Value::Text(std::u16string(dwo))});
+}
+
+void w_dorvex::dw_content_rowfocuschanged(long currentrow) {
+  if (currentrow <= 0) return;
+  if (client::uo_tabpg_datawindow* page = client::guo_tabpg_now.get()) {
+    page->dw_1->engine().ScrollToRow(currentrow);
+  }
+  if (pb::Right(dw_content->DataObject(), 2) == u"_f") return;
+  pb::DwEngine& content = dw_content->engine();
+  content.SelectRow(0, false);
+  content.SelectRow(currentrow, true);
+  if (content.GetRow() != currentrow) content.SetRow(currentrow);
+}
+
+void w_dorvex::tab_1_selectionchanged(int /*oldindex*/, int newindex) {
+  // The class's own handling has run first (event chain).
+  client::guo_tabpg_now = pb::ui::Ref<client::uo_tabpg_datawindow>(
+      dynamic_cast<client::uo_tabpg_datawindow*>(tab_1->Page(newindex)));
+  client::uo_tabpg_datawindow* page = client::guo_tabpg_now.get();
+  if (page == nullptr) return;
+  page->dw_1->SetFocus();
+  page->dw_1->TriggerEvent(u"ue_rowcountchanged");
+}
+
+}  // namespace quality
