@@ -80,7 +80,7 @@ TEST_F(CodePageTest, UnknownAndRefusedPagesFailWithInvalidParameter) {
 
 TEST_F(CodePageTest, EveryListedPageOpensInIconv) {
   for (UINT cp : {154u, 437u, 850u, 866u, 874u, 932u, 936u, 949u, 950u, 1250u, 1252u, 1258u,
-                  1361u, 10000u, 20127u, 20866u, 20932u, 28591u, 28605u, 50220u, 50225u, 51949u,
+                  1361u, 10000u, 20106u, 20108u, 20127u, 20866u, 20932u, 28591u, 28605u, 50220u, 50225u, 51949u,
                   54936u, 65000u, 65001u}) {
     SCOPED_TRACE(cp);
     char16_t w[4];
