@@ -1,0 +1,11 @@
+# The data-quality check run: the check button's script and the check window's functions that
+# count, check and mark the records of every check item, fill the statistics report and store
+# the quality score.
+add_library(quality_checkrun check_run.cc item_loop.cc record_marks.cc state_counts.cc
+  fixed_rules.cc age_marks.cc statistics_report.cc quality_score.cc)
+target_include_directories(quality_checkrun PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quality_checkrun PUBLIC quality_checkwindow)
+
+dorvex_test(quality_checkrun_pieces_test SOURCES checkrun_pieces_test.cc LIBS quality_checkrun)
+dorvex_test(quality_checkrun_test SOURCES checkrun_test.cc test_checkrun_db.cc
+  LIBS quality_checkrun client_db)

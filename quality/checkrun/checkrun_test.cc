@@ -1,0 +1,306 @@
+// Tests of the whole check run on a seeded demo community: the check button through the batch
+// picker, the item counts and findings, the marks in the database, the statistics report, the
+// rate and the stored score, the narrowing and the first item; then the bad inputs (a record
+// view that cannot be set, counted or narrowed, a template that is no SQL, a failed save, a user
+// without rights, a community without records).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/client/ui/globals.h"
+#include "platform/pb/strings.h"
+#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/utf.h"
+#include "quality/checkrun/quality_score.h"
+#include "quality/checkrun/test_checkrun_db.h"
+#include "quality/checkwindow/w_selectpc.h"
+#include "quality/common/check_item.h"
+#include "quality/common/finding.h"
+
+namespace quality {
+namespace {
+
+using pb::Value;
+using testing::OpenCheckWindowSheet;
+using testing::OpenDemoCopy;
+using testing::RunCheck;
+using testing::Scalar;
+
+std::vector<std::u16string> Titles(pb::ui::Runtime& rt) {
+  std::vector<std::u16string> out;
+  for (const auto& r : rt.message_boxes().records()) out.push_back(r.title + u"|" + r.text);
+  return out;
+}
+
+bool Has(const std::vector<std::u16string>& boxes, std::u16string_view box) {
+  return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
+}
+
+// The row of item `ename` in the unfiltered check-item list, 0 when none.
+long ItemRow(w_dorvex& w, std::u16string_view ename) {
+  pb::DwEngine& head = w.dw_head->engine();
+  for (long r = 1; r <= head.RowCount() + head.FilteredCount(); ++r) {
+    if (pb::StringOf(head.GetItemString(r, u"ename")) == ename) return r;
+  }
+  return 0;
+}
+
+std::vector<Finding> FindingsOf(w_dorvex& w, double nameorder) {
+  pb::DwEngine& detail = w.dw_detail->engine();
+  detail.SetFilter(u"");
+  detail.Filter();
+  std::vector<Finding> out;
+  for (long r = 1; r <= detail.RowCount(); ++r) {
+    Finding f = ReadFinding(detail, r);
+    if (f.nameorder == nameorder) out.push_back(f);
+  }
+  return out;
+}
+
+class CheckRunTest : public ::testing::Test {
+ protected:
+  void Open(int user = 1) {
+    ASSERT_EQ(OpenDemoCopy(user), "");
+    w = OpenCheckWindowSheet();
+    ASSERT_NE(w, nullptr);
+    rt->message_boxes().Clear();
+  }
+  void Unfilter() {
+    w->dw_head->engine().SetFilter(u"");
+    w->dw_head->engine().Filter();
+  }
+
+  pb::ui::ScopedRuntime rt;
+  w_dorvex* w = nullptr;
+};
+
+TEST_F(CheckRunTest, FullRunCountsMarksReportsAndStoresTheRateShown) {
+  Open();
+  const std::u16string required_empty =
+      u"(personname is null or trim(personname) = '' or sex is null or trim(sex) = '' or idcard "
+      u"is null or trim(idcard) = '' or birthdate is null)";
+  ASSERT_GT(Scalar(u"select count(*) from tc_ge_personinfo where issave = 3 and " +
+                   required_empty),
+            0);
+  ASSERT_GT(Scalar(u"select count(*) from tc_ge_personrelation where issave <> 0"), 0);
+
+  RunCheck(*w, 1);
+  EXPECT_EQ(w->il_pc, 1);
+  EXPECT_FALSE(w->ib_notdo);
+  EXPECT_EQ(Scalar(u"select count(*) from tc_ge_personrelation where issave <> 0"), 0);
+  EXPECT_EQ(Scalar(u"select count(*) from tc_ge_personinfo where issave = 3 and " +
+                   required_empty),
+            0);
+
+  // Every item was counted over its own table, and the rate is that of the item counts.
+  Unfilter();
+  pb::DwEngine& head = w->dw_head->engine();
+  ASSERT_GT(head.RowCount(), 10);
+  std::int64_t all = 0, error = 0;
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    const CheckItem item = ReadCheckItem(head, r);
+    SCOPED_TRACE(pb::Utf16ToUtf8(item.ename));
+    EXPECT_EQ(item.rowcount, Scalar(u"select count(*) from tc_" + item.ename));
+    EXPECT_GE(item.errorcount, 0);
+    all += static_cast<std::int64_t>(item.rowcount);
+    error += static_cast<std::int64_t>(item.errorcount);
+    if (item.rowcount > 0) {
+      EXPECT_EQ(item.save1condition, u"(tc_" + item.ename + u".issave=1)");
+      EXPECT_EQ(item.issave1, Scalar(u"select count(*) from tc_" + item.ename + u" where issave=1"));
+    }
+  }
+  const std::u16string rate = PassRate(error, all).ToString();
+  EXPECT_EQ(w->sle_degree->Text(), rate);
+  Value score = Value::Null(pb::Kind::Decimal);
+  Value* targets[] = {&score};
+  const Value comm[] = {Value::Text(client::gs_commno)};
+  ASSERT_EQ(client::sqlca.SelectInto(u"select GainScore from TS_DataQuality where CommNo = ?",
+                                     comm, targets),
+            0);
+  EXPECT_EQ(pb::StringOf(score), rate);
+  EXPECT_TRUE(Has(Titles(*rt), u"提示信息|数据合格率为" + rate + u"!"));
+
+  // The person item: its marked and migrated persons and its template matches, with the rules'
+  // findings blue and marked persons in state 4.
+  const long person = ItemRow(*w, u"ge_personinfo");
+  const CheckItem p = ReadCheckItem(head, person);
+  EXPECT_GE(p.errorcount, Scalar(u"select count(*) from tc_ge_personinfo where issave in (3, 4)"));
+  EXPECT_FALSE(p.querycondition.value_or(u"").empty());
+  const auto findings = FindingsOf(*w, *p.nameorder);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(findings.front().content, u"不符合数据检查模板");
+  EXPECT_EQ(findings.front().condition, u"");
+  bool saw_rule = false, saw_required = false;
+  for (const Finding& f : findings) {
+    EXPECT_EQ(f.isbright, 1);
+    EXPECT_EQ(f.rowcount, p.rowcount);
+    saw_rule = saw_rule || f.content == u"年龄与文化程度不符";
+    saw_required = saw_required || f.content.ends_with(u"不能为空");
+  }
+  EXPECT_TRUE(saw_rule);
+  EXPECT_TRUE(saw_required);
+
+  // The report: totals of the run and the counts of the whole tables.
+  pb::DwEngine& report = w->dw_dorvexcount->engine();
+  EXPECT_EQ(pb::LongOf(report.GetItemNumber(1, u"issave1")), w->il_issavecount);
+  EXPECT_EQ(pb::LongOf(report.GetItemNumber(1, u"rprname")),
+            Scalar(u"select count(*) from tc_ge_rpr where hostname is null or trim(hostname) = ''"));
+  EXPECT_EQ(pb::StringOf(report.GetItemString(1, u"vote")), u"信息完整");
+
+  // Narrowed to the items that need attention; the first is opened; the focus on the list.
+  ASSERT_NE(rate, u"100");
+  head.SetFilter(u"rowcount<>rowcount1 or  issave1<>0 or  issave3<>0");
+  head.Filter();
+  EXPECT_EQ(w->is_ename, pb::StringOf(head.GetItemString(1, u"ename")));
+  EXPECT_EQ(w->hpb_1->Position(), head.RowCount() + head.FilteredCount());
+}
+
+TEST_F(CheckRunTest, CancelOrTitleBarCloseChangesNothing) {
+  Open();
+  const long long relations = Scalar(u"select count(*) from tc_ge_personrelation where issave <> 0");
+  w->il_pc = 7;
+  QueueBatchCancel();
+  w->cb_check_clicked();
+  rt->QueueResponse(u"w_selectpc", [](pb::ui::Window&) {});  // closed from its title bar
+  w->cb_check_clicked();
+  EXPECT_EQ(w->il_pc, 7);
+  EXPECT_TRUE(w->sle_degree->Text().empty());
+  EXPECT_EQ(w->dw_detail->engine().RowCount(), 0);
+  EXPECT_EQ(Scalar(u"select count(*) from tc_ge_personrelation where issave <> 0"), relations);
+  EXPECT_TRUE(w->ib_notdo);
+}
+
+TEST_F(CheckRunTest, SecondRunStartsAfreshWithoutTheAgeMarks) {
+  Open();
+  RunCheck(*w, 1);
+  const long first = w->dw_detail->engine().RowCount() + w->dw_detail->engine().FilteredCount();
+  const std::int32_t saved = w->il_issavecount;
+  // A person saved formally in between is not marked again in this window.
+  ASSERT_EQ(client::sqlca.Execute(u"update tc_ge_personinfo set issave = 0, edulevel = '70', "
+                                  u"birthdate = (select birthdate from tc_ge_personinfo order by "
+                                  u"birthdate desc limit 1) where personid = (select min(personid) "
+                                  u"from tc_ge_personinfo where issave = 4)"),
+            0);
+  client::sqlca.Commit();
+  const long long fours = Scalar(u"select count(*) from tc_ge_personinfo where issave = 4");
+  RunCheck(*w, 1);
+  EXPECT_EQ(Scalar(u"select count(*) from tc_ge_personinfo where issave = 4"), fours);
+  EXPECT_EQ(w->il_issavecount, saved);
+  const long second = w->dw_detail->engine().RowCount() + w->dw_detail->engine().FilteredCount();
+  EXPECT_GT(second, 0);
+  EXPECT_LE(second, first);
+}
+
+TEST_F(CheckRunTest, ItemsThatCannotBeCheckedEndWithTheirMessageAndStayOutOfTheRate) {
+  Open();
+  Unfilter();
+  pb::DwEngine& head = w->dw_head->engine();
+  const long building = ItemRow(*w, u"ge_building");
+  const long house = ItemRow(*w, u"ge_houseinfo");
+  const long equip = ItemRow(*w, u"og_companyequip");
+  // No such view; a view without update table; a template that is no SQL.
+  head.SetItem(building, u"ename", Value::Text(u"no_such_view"));
+  head.SetItem(building, u"rowcount", Value::Number(1000000));
+  head.SetItem(building, u"errorcount", Value::Number(1000000));
+  head.SetItem(house, u"ename", Value::Text(u"fx_noupdate"));
+  ASSERT_EQ(client::sqlca.Execute(u"insert into ts_changelessquery (orderno, queryname, "
+                                  u"querycomment, tablename, querycondition, isshow, commno) "
+                                  u"values (9001, 'bad', 'bad', 'd_og_companyequip', 'this is not "
+                                  u"sql', 1, '1')"),
+            0);
+  client::sqlca.Commit();
+
+  RunCheck(*w, 1);
+  const auto boxes = Titles(*rt);
+  EXPECT_TRUE(Has(boxes, u"settransobject|no_such_view"));
+  EXPECT_TRUE(Has(boxes, u"?.issave|fx_noupdate"));
+  EXPECT_TRUE(Has(boxes, u"wf_retrieve()< 0|og_companyequip"));
+  Unfilter();
+  EXPECT_EQ(head.GetItemNumber(building, u"rowcount").AsDouble(), 1000000);
+  EXPECT_TRUE(FindingsOf(*w, head.GetItemNumber(building, u"nameorder").AsDouble()).empty());
+  EXPECT_LT(head.GetItemNumber(equip, u"errorcount").AsDouble(), 0);
+
+  std::int64_t all = 0, error = 0;
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    if (r == building || r == equip) continue;
+    all += static_cast<std::int64_t>(head.GetItemNumber(r, u"rowcount").AsDouble());
+    error += static_cast<std::int64_t>(head.GetItemNumber(r, u"errorcount").AsDouble());
+  }
+  EXPECT_EQ(w->sle_degree->Text(), PassRate(error, all).ToString());
+}
+
+TEST_F(CheckRunTest, CountThatTheDatabaseRefusesEndsTheItem) {
+  Open();
+  ASSERT_EQ(client::sqlca.Execute(u"drop table tc_ge_building"), 0);
+  client::sqlca.Commit();
+  RunCheck(*w, 1);
+  EXPECT_TRUE(Has(Titles(*rt), u"wf_rowcount|ge_building"));
+  Unfilter();
+  const long building = ItemRow(*w, u"ge_building");
+  EXPECT_TRUE(FindingsOf(*w, w->dw_head->engine().GetItemNumber(building, u"nameorder").AsDouble())
+                  .empty());
+}
+
+TEST_F(CheckRunTest, FailedSaveIsRolledBackAndTheRunGoesOn) {
+  Open();
+  ASSERT_EQ(client::sqlca.Execute(u"create trigger refuse before update on tc_og_companyequip "
+                                  u"begin select raise(abort, 'refused'); end"),
+            0);
+  client::sqlca.Commit();
+  const long long fours = Scalar(u"select count(*) from tc_og_companyequip where issave = 4");
+  RunCheck(*w, 1);
+  const auto boxes = Titles(*rt);
+  EXPECT_GE(std::count(boxes.begin(), boxes.end(), u"警告信息|检查结果保存失败！"), 1);
+  EXPECT_EQ(Scalar(u"select count(*) from tc_og_companyequip where issave = 4"), fours);
+  EXPECT_FALSE(w->sle_degree->Text().empty());
+}
+
+TEST_F(CheckRunTest, UserWithoutRightsSeesTheRefusalOnceAndTheFirstNote) {
+  Open(4);
+  RunCheck(*w, 1);
+  const auto boxes = Titles(*rt);
+  const auto refusals = std::count_if(boxes.begin(), boxes.end(), [](const std::u16string& b) {
+    return b.rfind(u"提示信息|您没有操作【", 0) == 0;
+  });
+  EXPECT_EQ(refusals, 1);
+  EXPECT_FALSE(client::guo_tabpg_now.IsValid());
+  EXPECT_GT(w->dw_detail->engine().RowCount(), 0);
+}
+
+TEST_F(CheckRunTest, CommunityWithoutRecordsLeavesTheRateEmptyAndTheListEmpty) {
+  Open();
+  pb::DwEngine& head = w->dw_head->engine();
+  const long building = ItemRow(*w, u"ge_building");
+  for (long r = head.RowCount(); r >= 1; --r) {
+    if (r != building) head.DeleteRow(r);
+  }
+  ASSERT_EQ(client::sqlca.Execute(u"delete from tc_ge_building"), 0);
+  client::sqlca.Commit();
+  RunCheck(*w, 2);
+  EXPECT_TRUE(Has(Titles(*rt), u"提示信息|本系统还没有录入数据!"));
+  EXPECT_TRUE(w->sle_degree->Text().empty());
+  EXPECT_EQ(head.RowCount(), 0);
+  const Finding f = ReadFinding(w->dw_detail->engine(), 1);
+  EXPECT_EQ(f.content, u"没有数据");
+  EXPECT_EQ(f.isbright, 0);
+  EXPECT_EQ(f.condition, u"isnull(today())");
+  EXPECT_FALSE(f.errorcount.has_value());
+  EXPECT_EQ(Scalar(u"select count(*) from TS_DataQuality"), 0);
+}
+
+TEST_F(CheckRunTest, FilterTheEngineCannotTakeCountsNothing) {
+  Open();
+  w->id_content->SetDataObject(u"d_ge_building_f");
+  w->id_content->SetTransObject(&client::sqlca);
+  ASSERT_GT(w->id_content->Retrieve(), 0);
+  ASSERT_EQ(w->wf_check_filter(u"issave = '0' or issave <> '0'", u"all"), w->id_content->RowCount());
+  const long findings = w->dw_detail->engine().RowCount();
+  EXPECT_EQ(w->wf_check_filter(u"no_such_column = 1", u"m"), 0);
+  EXPECT_EQ(w->wf_check_filter(u"(((", u"m"), 0);
+  EXPECT_EQ(w->dw_detail->engine().RowCount(), findings);
+}
+
+}  // namespace
+}  // namespace quality
