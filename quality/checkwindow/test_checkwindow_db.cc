@@ -1,7 +1,16 @@
 // The check window's test database (see test_checkwindow_db.h).
 #include "quality/checkwindow/test_checkwindow_db.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/client/record_types.h"
+#include "platform/client/seed.h"
 #include "platform/client/ui/globals.h"
+#include "platform/client/views.h"
+#include "platform/pb/clock.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/ui_window.h"
 #include "platform/pb/utf.h"
@@ -83,6 +92,45 @@ std::string OpenFixtureDatabase(std::int32_t user) {
     const std::u16string error = r.RegisterText(text);
     if (!error.empty()) return pb::Utf16ToUtf8(error);
   }
+  return "";
+}
+
+std::string OpenDemoCommunity(std::int64_t persons, std::int32_t user) {
+  client::ResetGlobals();
+  // One directory per test program, removed when the program ends.
+  struct TempDir {
+    TempDir() {
+      std::string tmpl =
+          (std::filesystem::temp_directory_path() / "dorvex-checkwindow-XXXXXX").string();
+      if (mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    }
+    ~TempDir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+  };
+  static const TempDir temp;
+  if (temp.path.empty()) return "no temporary directory";
+  const std::filesystem::path& dir = temp.path;
+  const std::string path = (dir / ("demo-" + std::to_string(persons) + ".db")).string();
+  const pb::Date today = pb::Date::FromYmd(2026, 6, 15);
+  pb::SetToday(today);
+  if (!std::filesystem::exists(path)) {
+    client::CommunityOptions o;
+    o.persons = persons;
+    o.seed = 7;
+    o.today = today;
+    const client::SeedReport r = client::SeedDatabase(path, o);
+    if (!r.error.empty()) return r.error;
+  }
+  std::vector<std::u16string> errors;
+  if (client::LoadRecordViews(pb::DwRegistry::Global(), &errors) <= 0 || !errors.empty()) {
+    return "record views: " + (errors.empty() ? std::string("none") : pb::Utf16ToUtf8(errors[0]));
+  }
+  if (client::sqlca.Connect(path) != 0) return pb::Utf16ToUtf8(client::sqlca.SQLErrText);
+  client::gl_userid = user;
+  client::gs_commno = std::u16string(client::kCommNo);
   return "";
 }
 

@@ -32,6 +32,11 @@ inline constexpr std::u16string_view kThingSelect =
 // registers the views "d_thing" and "d_thing_f". "" or the error text.
 std::string OpenFixtureDatabase(std::int32_t user = kUserAll);
 
+// Seeds a demo community of `persons` persons (seed 7, today 2026-06-15, which today() then
+// answers) into a temporary file, loads the client's record views into the global registry and
+// connects client::sqlca to it as `user`. "" or the error text.
+std::string OpenDemoCommunity(std::int64_t persons, std::int32_t user);
+
 // Opens the client's frame and, as its sheet, w_dorvex. REQUIRES a current runtime (tests:
 // pb::ui::ScopedRuntime) and an open fixture database. Both stay owned by the runtime.
 struct CheckWindowSession {
