@@ -1,0 +1,58 @@
+// The pending-items tests' database (see test_pending_db.h).
+#include "quality/pending/test_pending_db.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "platform/client/test_community.h"
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/w_main.h"
+#include "platform/client/views.h"
+#include "platform/pb/clock.h"
+#include "platform/pb/dw_registry.h"
+#include "platform/pb/ui_window.h"
+#include "quality/pending/w_waitdeal.h"
+
+namespace quality::testing {
+namespace {
+
+void LoadViewsOnce() {
+  static const bool loaded = [] {
+    client::LoadRecordViews(pb::DwRegistry::Global());
+    client::LoadFixtureViews(pb::DwRegistry::Global());
+    RegisterPendingWindow();
+    return true;
+  }();
+  (void)loaded;
+}
+
+}  // namespace
+
+PendingDb::PendingDb(std::int32_t user, pb::Value days) {
+  static std::atomic<int> n{0};
+  LoadViewsOnce();
+  path_ = client::testing::TempDir() + "/pending" + std::to_string(n++) + ".db";
+  std::filesystem::copy_file(client::testing::SeededPath(), path_,
+                             std::filesystem::copy_options::overwrite_existing);
+  client::ResetGlobals();
+  pb::SetToday(client::testing::Day());
+  if (client::sqlca.Connect(path_) != 0) ADD_FAILURE() << "cannot open " << path_;
+  client::gl_userid = user;
+  client::gs_workparm.Set(5, std::move(days));
+  pb::ui::Open<client::w_main>();
+}
+
+PendingDb::~PendingDb() {
+  for (pb::ui::Window* w : runtime_->windows()) pb::ui::Close(*w);
+  runtime_->RunPostedUntilIdle();
+  client::ResetGlobals();
+  std::filesystem::remove(path_);
+}
+
+long long PendingDb::Count(const std::u16string& sql) {
+  return client::testing::Count(client::sqlca, sql);
+}
+
+}  // namespace quality::testing

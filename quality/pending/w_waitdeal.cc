@@ -1,0 +1,277 @@
+// w_waitdeal: creation with the design values, the open and close scripts, the layout and the
+// wiring of every control event to the window's scripts.
+//
+// The create script is the C++ constructor: the controls exist, in creation order, before the
+// runtime raises their constructor events and "open". The layout shares its rows with the check
+// window's (LayoutCheckFrame) and adds only this window's scroll settings.
+#include "quality/pending/w_waitdeal.h"
+
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_button.h"
+#include "platform/client/ui/uo_tab.h"
+#include "platform/client/ui/uo_tabpg.h"
+#include "platform/client/ui/w_main.h"
+#include "quality/checkwindow/check_layout.h"
+#include "quality/views/library_views.h"
+
+namespace quality {
+namespace {
+
+using pb::Value;
+using pb::ui::EventContext;
+
+void EnsureLibraryViews() {
+  static const bool registered = (RegisterLibraryViews(), true);
+  (void)registered;
+}
+
+void Geometry(pb::ui::Control& c, int x, int y, int w, int h, int tab_order) {
+  c.SetGeometry(x, y, w, h);
+  if (tab_order > 0) c.SetTabOrder(tab_order);
+}
+
+pb::ui::Font FontOf(int size, int charset) {
+  pb::ui::Font f;
+  f.size = size;
+  f.charset = charset;
+  return f;
+}
+
+void SetToolbar(std::initializer_list<std::pair<std::u16string_view, bool>> calls) {
+  client::w_main* frame = client::MainWindow();
+  if (frame == nullptr) return;
+  for (const auto& [button, enabled] : calls) frame->dw_tool->uf_setenabled(button, enabled);
+}
+
+}  // namespace
+
+w_waitdeal::w_waitdeal() : pb::ui::Window(u"w_waitdeal", pb::ui::WindowType::Popup) {
+  EnsureLibraryViews();
+  SetWidth(3465);
+  SetHeight(2060);
+  SetProperty(u"border", Value::Bool(false));
+  SetProperty(u"titlebar", Value::Bool(false));
+  SetProperty(u"controlmenu", Value::Bool(false));
+  SetTitle(u"");
+  SetState(pb::ui::WindowState::Maximized);
+  SetProperty(u"backcolor", Value::Long(67108864));
+
+  using pb::ui::DataWindowControl;
+  using pb::ui::GroupBox;
+  auto& c = controls();
+  const Value yes = Value::Bool(true), no = Value::Bool(false), sunken = Value::Long(5);
+
+  dw_detail = &c.Add<DataWindowControl>(u"dw_detail");
+  dw_detail->SetDataObject(u"d_dealitem");
+  dw_detail->SetTitle(u"none");
+  Geometry(*dw_detail, 1801, 92, 1646, 828, 20);
+  dw_detail->SetProperty(u"vscrollbar", yes);
+  dw_detail->SetProperty(u"livescroll", yes);
+  dw_detail->SetProperty(u"borderstyle", sunken);
+
+  cb_check = &c.Add<client::uo_button>(u"cb_check");
+  cb_check->SetPicture(u"bmp\\cb_Check.bmp");
+  cb_check->SetProperty(u"originalsize", yes);
+  cb_check->SetText(u"");
+  Geometry(*cb_check, 2903, 980, 279, 96, 30);
+
+  hpb_1 = &c.Add<pb::ui::HProgressBar>(u"hpb_1");
+  Geometry(*hpb_1, 64, 1008, 2267, 48, 0);
+  hpb_1->SetMaxPosition(4);
+  hpb_1->SetSetStep(1);
+
+  sle_degree = &c.Add<pb::ui::SingleLineEdit>(u"sle_degree");
+  Geometry(*sle_degree, 2642, 988, 242, 84, 20);
+  sle_degree->SetProperty(u"displayonly", yes);
+  sle_degree->SetProperty(u"autohscroll", no);
+  sle_degree->SetProperty(u"hideselection", no);
+  sle_degree->SetTextColor(33554432);
+  sle_degree->SetProperty(u"borderstyle", sunken);
+  sle_degree->SetFont(FontOf(9, 134));
+
+  st_1 = &c.Add<pb::ui::StaticText>(u"st_1");
+  st_1->SetText(u"待办数量：");
+  Geometry(*st_1, 2354, 1004, 297, 48, 0);
+  st_1->SetBackColor(67108864);
+  st_1->SetProperty(u"focusrectangle", no);
+  st_1->SetFont(FontOf(10, 134));
+
+  dw_content = &c.Add<DataWindowControl>(u"dw_content");
+  dw_content->SetTitle(u"none");
+  Geometry(*dw_content, 50, 1164, 3378, 868, 20);
+  dw_content->SetProperty(u"hscrollbar", yes);
+  dw_content->SetProperty(u"vscrollbar", yes);
+  dw_content->SetProperty(u"hsplitscroll", yes);
+  dw_content->SetProperty(u"livescroll", yes);
+  dw_content->SetProperty(u"borderstyle", sunken);
+
+  auto group = [&](std::u16string name, std::u16string_view text, int x, int y, int w, int h,
+                   int tab_order) {
+    GroupBox& g = c.Add<GroupBox>(std::move(name));
+    g.SetText(text);
+    Geometry(g, x, y, w, h, tab_order);
+    g.SetBackColor(67108864);
+    g.SetFont(FontOf(9, 0));
+    return &g;
+  };
+  gb_4 = group(u"gb_4", u"当前进度", 27, 944, 3419, 148, 100);
+  gb_2 = group(u"gb_2", u"检查结果", 1774, 28, 1673, 912, 20);
+  gb_3 = group(u"gb_3", u"待办项目记录：", 27, 1104, 3419, 948, 110);
+
+  tab_1 = &c.Add<client::uo_tab>(u"tab_1");
+  Geometry(*tab_1, 27, 1096, 3419, 956, 10);
+  tab_1->SetVisible(false);
+
+  dw_head = &c.Add<DataWindowControl>(u"dw_head");
+  dw_head->SetDataObject(u"d_waitdeal");
+  dw_head->SetTitle(u"none");
+  Geometry(*dw_head, 50, 92, 2007, 828, 10);
+  dw_head->SetProperty(u"vscrollbar", yes);
+  dw_head->SetProperty(u"livescroll", yes);
+  dw_head->SetProperty(u"borderstyle", sunken);
+
+  gb_1 = group(u"gb_1", u"检查项目", 27, 28, 1728, 912, 10);
+
+  WireEvents();
+}
+
+w_waitdeal::~w_waitdeal() = default;
+
+void w_waitdeal::WireEvents() {
+  On(u"open", [this](EventContext&) -> long {
+    OpenScript();
+    return 0;
+  });
+  On(u"close", [this](EventContext&) -> long {
+    CloseScript();
+    return 0;
+  });
+  On(u"resize", [this](EventContext& e) -> long {
+    resize(static_cast<int>(e.long_arg(1)), static_cast<int>(e.long_arg(2)));
+    return 0;
+  });
+
+  cb_check->On(u"clicked", [this](EventContext&) -> long {
+    cb_check_clicked();
+    return 0;
+  });
+
+  dw_head->On(u"constructor", [this](EventContext&) -> long {
+    dw_head->engine().Modify(u"DataWindow.ReadOnly=yes");
+    return 0;
+  });
+  dw_head->On(u"rowfocuschanging", [this](EventContext& e) -> long {
+    return dw_head_rowfocuschanging(e.long_arg(0), e.long_arg(1));
+  });
+  dw_head->On(u"rowfocuschanged", [this](EventContext& e) -> long {
+    dw_head_rowfocuschanged(e.long_arg(0));
+    return 0;
+  });
+  dw_head->On(u"clicked",
+              [this](EventContext& e) -> long { return dw_head_clicked(e.long_arg(2)); });
+
+  dw_detail->On(u"clicked", [this](EventContext& e) -> long {
+    dw_detail_clicked(e.long_arg(2));
+    return 0;
+  });
+
+  auto dwo_of = [](const EventContext& e) {
+    const Value& v = e.arg(3);
+    return v.is_null() || v.kind() != pb::Kind::Text ? std::u16string() : v.text();
+  };
+  dw_content->On(u"clicked", [this, dwo_of](EventContext& e) -> long {
+    dw_content_clicked(static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)),
+                       e.long_arg(2), dwo_of(e));
+    return 0;
+  });
+  for (std::u16string_view event : {u"doubleclicked", u"rbuttondown"}) {
+    dw_content->On(event, [this, dwo_of, event](EventContext& e) -> long {
+      dw_content_passon(event, static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)),
+                        e.long_arg(2), dwo_of(e));
+      return 0;
+    });
+  }
+  dw_content->On(u"rowfocuschanged", [this](EventContext& e) -> long {
+    dw_content_rowfocuschanged(e.long_arg(0));
+    return 0;
+  });
+
+  tab_1->On(u"selectionchanged", [this](EventContext& e) -> long {
+    tab_1_selectionchanged(static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)));
+    return 0;
+  });
+}
+
+void w_waitdeal::OpenScript() {
+  tab_1->SetSelectedTab(0);
+
+  il_originalw_head = dw_head->Width();
+  il_originalw_detail = dw_detail->Width();
+  il_originalh_head = dw_head->Height();
+  il_originalh_content = dw_content->Height();
+
+  dw_detail->SetRedraw(false);
+  pb::DwEngine& detail = dw_detail->engine();
+  dw_detail->SetDataObject(u"d_dorvex");
+  detail.SetTransObject(&client::sqlca);
+  const long n = detail.Retrieve();
+  // A failed or empty menu query leaves no block to copy: the item list stays empty.
+  if (n > 0) dw_head->engine().CopyBlock(detail, 1, 1, n, 8, 1, 1);
+  dw_detail->SetDataObject(u"d_dealitem");
+  detail.Modify(u"DataWindow.ReadOnly=yes");
+  dw_detail->SetRedraw(true);
+
+  hpb_1->SetPosition(0);
+  hpb_1->SetMaxPosition(static_cast<std::int32_t>(dw_head->engine().RowCount()));
+
+  SetToolbar({{u"p_retrieve", false},
+              {u"p_add", false},
+              {u"p_modify", false},
+              {u"p_del", false},
+              {u"p_setshow", false},
+              {u"p_preview", false},
+              {u"p_sorter", false},
+              {u"p_filter", false},
+              {u"p_close", true}});
+
+  id_content = std::make_unique<pb::DwEngine>();
+}
+
+void w_waitdeal::CloseScript() {
+  id_content.reset();
+  if (client::guo_tabpg_now.IsValid()) {
+    client::guo_tabpg_now->TriggerEvent(u"ue_refreshtab");
+    return;
+  }
+  SetToolbar({{u"p_preview", false},
+              {u"p_retrieve", false},
+              {u"p_add", false},
+              {u"p_del", false},
+              {u"p_setshow", false},
+              {u"p_filter", false},
+              {u"p_sorter", false},
+              {u"p_modify", false}});
+}
+
+int w_waitdeal::resize(int w, int h) {
+  SetRedraw(false);
+  LayoutCheckFrame({dw_head, gb_1, gb_2, dw_detail, gb_4, hpb_1, st_1, sle_degree, cb_check, gb_3,
+                    dw_content},
+                   {il_originalw_head, il_originalw_detail, il_originalh_head,
+                    il_originalh_content},
+                   w, h);
+  const bool head_narrow = dw_head->Width() < il_originalw_head;
+  const bool detail_narrow = dw_detail->Width() < il_originalw_detail;
+  dw_head->SetProperty(u"hscrollbar", Value::Bool(head_narrow));
+  dw_head->SetProperty(u"hsplitscroll", Value::Bool(head_narrow));
+  dw_detail->SetProperty(u"hscrollbar", Value::Bool(detail_narrow));
+  dw_detail->SetProperty(u"hsplitscroll", Value::Bool(detail_narrow));
+  SetRedraw(true);
+  return 0;
+}
+
+void RegisterPendingWindow() {
+  client::RegisterWindowClass(u"w_waitdeal", [] { return std::make_unique<w_waitdeal>(); });
+}
+
+}  // namespace quality

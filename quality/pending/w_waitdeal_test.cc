@@ -1,0 +1,404 @@
+// The pending-items window on the seeded demo community: open, the scan (counts against the
+// database asked directly, categories, state-8 marks, total, messages, the first item), the
+// rights gate, the drill-down page, the category and record lists, failures inside the scan,
+// the layout and close.
+#include "quality/pending/w_waitdeal.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_button.h"
+#include "platform/client/ui/uo_tab.h"
+#include "platform/client/ui/uo_tabpg.h"
+#include "platform/client/ui/w_main.h"
+#include "platform/pb/strings.h"
+#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/utf.h"
+#include "quality/common/check_item.h"
+#include "quality/common/finding.h"
+#include "quality/pending/test_pending_db.h"
+
+namespace quality {
+namespace {
+
+using pb::Value;
+using testing::PendingDb;
+
+std::string U8(std::u16string_view s) { return pb::Utf16ToUtf8(s); }
+
+// The due part of the pending condition per affair key, in SQLite over the demo tables.
+const std::map<std::u16string, std::u16string>& DueSql() {
+  static const std::map<std::u16string, std::u16string> m = {
+      {u"sv_mlprecheck", u"nextcensordate - today() <= 7 AND nextcensordate - today() > 0"},
+      {u"og_pubaffairrecord", u"transactinfo = 2 AND acceptdate + promisedatelimit - today() <= 7"},
+      {u"og_comaffairrecord", u"transactinfo = 2"},
+      {u"ds_suggestionrecord", u"transactinfo = 2"},
+      {u"ds_receptrecord", u"transactinfo = 2"},
+      {u"og_rightrecord", u"transactinfo = 2"},
+  };
+  return m;
+}
+
+long long DirectPending(PendingDb& db, const std::u16string& key, bool with_days) {
+  std::u16string sql = u"SELECT count(*) FROM tc_" + key + u" WHERE issave IN (1,2,3)";
+  const auto due = DueSql().find(key);
+  if (with_days && due != DueSql().end()) sql += u" OR (issave IN (0,8) AND " + due->second + u")";
+  return db.Count(sql);
+}
+
+w_waitdeal& OpenPending() {
+  pb::ui::Ref<w_waitdeal> w = pb::ui::OpenSheet<w_waitdeal>(*client::MainWindow());
+  EXPECT_TRUE(w.IsValid());
+  return *w;
+}
+
+long RowOf(w_waitdeal& w, std::u16string_view ename) {
+  pb::DwEngine& head = w.dw_head->engine();
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    if (ReadCheckItem(head, r).ename == ename) return r;
+  }
+  return 0;
+}
+
+// Every category row of the list, visible and filtered out, in list order.
+std::vector<Finding> AllCategories(const pb::DwEngine& detail) {
+  std::vector<Finding> out;
+  for (long r = 1; r <= detail.RowCount(); ++r) out.push_back(ReadFinding(detail, r));
+  return out;
+}
+
+TEST(PendingWindow, OpenListsTheItemsWithZeroCountsAndSwitchesTheToolbar) {
+  PendingDb db;
+  client::MainWindow()->dw_tool->ClearCalls();
+  w_waitdeal& w = OpenPending();
+  pb::DwEngine menu;
+  menu.SetDataObject(u"d_dorvex");
+  menu.SetTransObject(&client::sqlca);
+  const long n = menu.Retrieve();
+  ASSERT_GT(n, 10);
+  pb::DwEngine& head = w.dw_head->engine();
+  ASSERT_EQ(head.RowCount(), n);
+  for (long r = 1; r <= n; ++r) {
+    for (int c = 1; c <= 8; ++c) {
+      EXPECT_EQ(pb::StringOf(head.GetItem(r, c)), pb::StringOf(menu.GetItem(r, c)))
+          << r << "," << c;
+    }
+    EXPECT_EQ(head.GetItemNumber(r, u"rowcount"), Value::Number(0));
+  }
+  EXPECT_EQ(U8(w.dw_detail->DataObject()), "d_dealitem");
+  EXPECT_EQ(w.dw_detail->engine().RowCount(), 0);
+  EXPECT_EQ(w.hpb_1->MaxPosition(), n);
+  EXPECT_EQ(w.hpb_1->Position(), 0);
+  EXPECT_TRUE(w.sle_degree->Text().empty());
+  EXPECT_FALSE(w.tab_1->Visible());
+  EXPECT_EQ(w.il_originalw_head, 2007);
+  EXPECT_EQ(w.il_originalw_detail, 1646);
+  EXPECT_EQ(w.il_originalh_head, 828);
+  EXPECT_EQ(w.il_originalh_content, 868);
+  using Call = client::uo_toolbar::Call;
+  const std::vector<Call> expected = {
+      {u"p_retrieve", false}, {u"p_add", false},     {u"p_modify", false},
+      {u"p_del", false},      {u"p_setshow", false}, {u"p_preview", false},
+      {u"p_sorter", false},   {u"p_filter", false},  {u"p_close", true}};
+  EXPECT_EQ(client::MainWindow()->dw_tool->calls(), expected);
+  // Before a scan, choosing an item opens nothing.
+  w.dw_head->Click(2);
+  EXPECT_EQ(w.dw_head->engine().GetRow(), 2);
+  EXPECT_EQ(w.tab_1->PageCount(), 0);
+  EXPECT_EQ(U8(w.gb_3->Text()), "待办项目记录：");
+}
+
+TEST(PendingWindow, ScanCountsMarksListsAndOpensTheFirstItem) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  pb::DwEngine& head = w.dw_head->engine();
+  std::map<std::u16string, long long> expected;
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    const std::u16string key = ReadCheckItem(head, r).ename;
+    expected[key] = key == u"ge_personrelation" ? 0 : DirectPending(db, key, true);
+  }
+  const long long open_before = db.Count(
+      u"SELECT count(*) FROM tc_og_comaffairrecord WHERE transactinfo = 2 AND issave IN "
+      u"(0,1,2,3,8)");
+  const long long review_today_8 = db.Count(
+      u"SELECT count(*) FROM tc_sv_mlprecheck WHERE nextcensordate = today() AND issave = 8");
+
+  w.cb_check->Click();
+
+  long long total = 0;
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    const CheckItem item = ReadCheckItem(head, r);
+    EXPECT_EQ(item.rowcount, expected[item.ename]) << U8(item.ename);
+    total += static_cast<long long>(item.rowcount);
+  }
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(U8(w.sle_degree->Text()), std::to_string(total));
+  const auto& boxes = db.runtime().message_boxes().records();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U8(boxes[0].title), "提示信息");
+  EXPECT_EQ(U8(boxes[0].text), "待办数量为" + std::to_string(total) + "!");
+  EXPECT_EQ(w.hpb_1->Position(), head.RowCount());
+
+  // The relation reset and the marks are in the database.
+  EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_ge_personrelation WHERE issave <> 0"), 0);
+  EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_comaffairrecord WHERE transactinfo = 2 AND "
+                     u"issave IN (0,1,2,3)"),
+            0);
+  EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_comaffairrecord WHERE transactinfo = 2 AND "
+                     u"issave = 8"),
+            open_before);
+  EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_sv_mlprecheck WHERE nextcensordate = today() AND "
+                     u"issave = 8"),
+            review_today_8);
+  EXPECT_GT(db.Count(u"SELECT count(*) FROM tc_sv_mlprecheck WHERE nextcensordate = today() + 7 "
+                     u"AND issave = 8"),
+            0);
+  EXPECT_GT(db.Count(u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE issave = 8 AND "
+                     u"transactinfo = 2 AND acceptdate + promisedatelimit < today()"),
+            0);
+
+  // The first item is open: its page, the record list, the caption and its categories.
+  EXPECT_EQ(head.GetRow(), 1);
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  EXPECT_EQ(w.tab_1->PageCount(), 1);
+  const CheckItem first = ReadCheckItem(head, 1);
+  EXPECT_EQ(U8(w.gb_3->Text()), "【" + U8(first.cname) + "】待办项目记录：共" +
+                                    std::to_string(w.dw_content->engine().RowCount()) + "条");
+  EXPECT_EQ(w.dw_content->engine().RowCount(), client::guo_tabpg_now->dw_1->engine().RowCount());
+  const auto shown = AllCategories(w.dw_detail->engine());
+  ASSERT_FALSE(shown.empty());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].nameorder, first.nameorder);
+    if (i > 0) {
+      EXPECT_GE(*shown[i - 1].rowcount, *shown[i].rowcount);
+    }
+  }
+}
+
+TEST(PendingWindow, CategoriesOfAnAffairItemInScanOrder) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  const long row = RowOf(w, u"og_comaffairrecord");
+  ASSERT_GT(row, 0);
+  const long long temp_open = db.Count(
+      u"SELECT count(*) FROM tc_og_comaffairrecord WHERE transactinfo = 2 AND issave IN (1,2,3)");
+  ASSERT_GT(temp_open, 0);
+  const long long due =
+      db.Count(u"SELECT count(*) FROM tc_og_comaffairrecord WHERE transactinfo = 2 AND issave IN "
+               u"(0,1,2,3,8)");
+  const long long temp_rest = db.Count(
+      u"SELECT count(*) FROM tc_og_comaffairrecord WHERE transactinfo <> 2 AND issave = 1");
+  w.cb_check->Click();
+  w.dw_head->Click(row);
+  ASSERT_EQ(w.dw_head->engine().GetRow(), row);
+  // Categories of the item, largest first after the selection: find them by content.
+  std::map<std::string, double> got;
+  for (const Finding& f : AllCategories(w.dw_detail->engine())) got[U8(f.content)] = *f.rowcount;
+  EXPECT_EQ(got["待办便民事务信息"], due);
+  // A temporarily saved open case counts only under the deadline category.
+  EXPECT_EQ(got["临时保存记录"], temp_rest);
+  // Choosing a category filters the record list and recounts the caption.
+  pb::DwEngine& detail = w.dw_detail->engine();
+  for (long r = 1; r <= detail.RowCount(); ++r) {
+    const Finding f = ReadFinding(detail, r);
+    w.dw_detail->Click(r);
+    EXPECT_EQ(w.dw_content->engine().RowCount(), *f.rowcount) << U8(f.content);
+    EXPECT_EQ(U8(w.gb_3->Text()), "【" + U8(w.is_cname) + "】待办项目记录：共" +
+                                      std::to_string(static_cast<long>(*f.rowcount)) + "条");
+  }
+}
+
+TEST(PendingWindow, NullDaysSelectOnlyStatesOneToThreeAndMarkNothing) {
+  PendingDb db(1, Value::Null());
+  w_waitdeal& w = OpenPending();
+  const long row = RowOf(w, u"og_rightrecord");
+  const long long expected = DirectPending(db, u"og_rightrecord", false);
+  const long long flagged =
+      db.Count(u"SELECT count(*) FROM tc_og_rightrecord WHERE issave = 8");
+  w.cb_check->Click();
+  EXPECT_EQ(ReadCheckItem(w.dw_head->engine(), row).rowcount, expected);
+  EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_rightrecord WHERE issave = 8"), flagged);
+  for (const Finding& f : AllCategories(w.dw_detail->engine())) {
+    EXPECT_NE(U8(f.content), "待办维权信息");
+  }
+}
+
+TEST(PendingWindow, UserWithoutRightsIsRefusedTheFirstItemAndItsCategories) {
+  PendingDb db(4);
+  w_waitdeal& w = OpenPending();
+  w.cb_check->Click();
+  const auto& boxes = db.runtime().message_boxes().records();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(U8(boxes[1].text),
+            "您没有操作【" + U8(ReadCheckItem(w.dw_head->engine(), 1).cname) + "】的权限!");
+  EXPECT_EQ(w.tab_1->PageCount(), 0);
+  EXPECT_FALSE(client::guo_tabpg_now.IsValid());
+  // Every item's categories are listed, and choosing one asks the gate of its item.
+  const long before = w.dw_detail->engine().RowCount();
+  EXPECT_GT(before, w.dw_head->engine().RowCount() - 1);
+  w.dw_detail->Click(1);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(U8(boxes[2].title), "提示信息");
+  EXPECT_EQ(U8(w.gb_3->Text()), "待办项目记录：");
+  // Header clicks do nothing.
+  w.dw_detail->Click(0);
+  w.dw_head->Click(0);
+  EXPECT_EQ(boxes.size(), 3u);
+}
+
+TEST(PendingWindow, SecondScanStartsAfresh) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  w.cb_check->Click();
+  const long first_rows = w.dw_detail->engine().RowCount() + w.dw_detail->engine().FilteredCount();
+  w.cb_check->Click();
+  const long second_rows =
+      w.dw_detail->engine().RowCount() + w.dw_detail->engine().FilteredCount();
+  // The marks of the first scan moved records out of the state categories, never into new rows
+  // beyond one per category.
+  EXPECT_LE(second_rows, first_rows);
+  long long total = 0;
+  for (long r = 1; r <= w.dw_head->engine().RowCount(); ++r) {
+    total += static_cast<long long>(ReadCheckItem(w.dw_head->engine(), r).rowcount);
+  }
+  EXPECT_EQ(U8(w.sle_degree->Text()), std::to_string(total));
+}
+
+TEST(PendingWindow, FormItemOpensItsFormPageAndListItemItsNarrowedList) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  w.cb_check->Click();
+  const long form = RowOf(w, u"og_company");
+  ASSERT_GT(form, 0);
+  w.dw_head->Click(form);
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  EXPECT_EQ(U8(client::guo_tabpg_now->ClassName()), "uo_tabpg_form");
+  EXPECT_EQ(U8(w.dw_content->DataObject()), "d_og_company_f");
+  EXPECT_EQ(w.dw_content->engine().RowCount(), db.Count(u"SELECT count(*) FROM tc_og_company"));
+  EXPECT_EQ(w.tab_1->PageCount(), 1);
+
+  const long list = RowOf(w, u"ge_building");
+  w.dw_head->Click(list);
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  client::uo_tabpg_datawindow& page = *client::guo_tabpg_now;
+  EXPECT_EQ(U8(page.ClassName()), "uo_tabpg_grid");
+  EXPECT_EQ(w.tab_1->PageCount(), 1);
+  EXPECT_EQ(pb::Pos(page.is_sql, u"issave in"), 0);
+  EXPECT_EQ(page.ii_rowcount,
+            db.Count(u"SELECT count(*) FROM tc_ge_building WHERE issave IN (1,2,3,8)"));
+  EXPECT_EQ(page.ii_issingle, 1);
+  EXPECT_EQ(U8(page.is_haverelation), "0");
+  EXPECT_EQ(U8(page.is_stringpara), "ge_building");
+  EXPECT_EQ(page.is_toolbarstatus.substr(2, 1), u"1");
+  EXPECT_EQ(page.is_toolbarstatus.substr(4, 1), u"1");
+  EXPECT_EQ(page.is_toolbarstatus.substr(7, 1), u"1");
+  // A record click moves both lists to the record; a form view would not highlight it.
+  w.dw_content->Click(2);
+  EXPECT_EQ(page.dw_1->engine().GetRow(), 2);
+  EXPECT_TRUE(w.dw_content->engine().IsSelected(2));
+}
+
+TEST(PendingWindow, FailuresInsideTheScanAreReportedAndTheScanGoesOn) {
+  PendingDb db;
+  // A menu entry whose record view the client does not have, and a save that the database
+  // refuses.
+  client::sqlca.Execute(
+      u"INSERT INTO ts_sysinfo VALUES (150, 100, 'no_such', '无此项', '', 0, '0000000000000', 1, "
+      u"1, 1, 99, 1)");
+  client::sqlca.Execute(
+      u"CREATE TRIGGER refuse BEFORE UPDATE ON tc_og_rightrecord BEGIN SELECT RAISE(ABORT, "
+      u"'no'); END");
+  client::sqlca.Commit();
+  const long long flagged = db.Count(u"SELECT count(*) FROM tc_og_rightrecord WHERE issave = 8");
+  w_waitdeal& w = OpenPending();
+  const long missing = RowOf(w, u"no_such");
+  ASSERT_GT(missing, 0);
+  w.cb_check->Click();
+  std::vector<std::string> titles;
+  for (const auto& b : db.runtime().message_boxes().records()) {
+    titles.push_back(U8(b.title) + "/" + U8(b.text));
+  }
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "settransobject/no_such"), titles.end());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "警告信息/检查结果保存失败！"), titles.end());
+  EXPECT_EQ(ReadCheckItem(w.dw_head->engine(), missing).rowcount, 0);
+  EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_rightrecord WHERE issave = 8"), flagged);
+  // The items after the failures were scanned.
+  EXPECT_GT(ReadCheckItem(w.dw_head->engine(), w.dw_head->engine().RowCount()).rowcount, 0);
+}
+
+TEST(PendingWindow, LayoutOfTheEdgeSizes) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  EXPECT_EQ(w.resize(3653, 1796), 0);
+  auto geo = [](pb::ui::Control* c) {
+    return std::vector<int>{c->X(), c->Y(), c->Width(), c->Height()};
+  };
+  EXPECT_EQ(geo(w.dw_head), (std::vector<int>{47, 93, 2007, 828}));
+  EXPECT_EQ(w.gb_1->Width(), 2042);
+  EXPECT_EQ(w.gb_1->Height(), 913);
+  EXPECT_EQ(geo(w.dw_detail), (std::vector<int>{2109, 93, 1509, 828}));
+  EXPECT_EQ(w.dw_head->GetProperty(u"hscrollbar"), Value::Bool(false));
+  EXPECT_EQ(w.dw_detail->GetProperty(u"hsplitscroll"), Value::Bool(true));
+  EXPECT_EQ(w.gb_4->Y(), 956);
+  EXPECT_EQ(w.gb_4->Width(), 3606);
+  EXPECT_EQ(geo(w.hpb_1), (std::vector<int>{47, 1021, 2693, 48}));
+  EXPECT_EQ(w.st_1->X(), 2760);
+  EXPECT_EQ(w.st_1->Y(), 1011);
+  EXPECT_EQ(w.sle_degree->X(), 3077);
+  EXPECT_EQ(w.sle_degree->Y(), 999);
+  EXPECT_EQ(w.cb_check->X(), 3339);
+  EXPECT_EQ(w.cb_check->Y(), 993);
+  EXPECT_EQ(w.gb_3->Y(), 1119);
+  EXPECT_EQ(w.gb_3->Height(), 657);
+  EXPECT_EQ(geo(w.dw_content), (std::vector<int>{47, 1184, 3571, 577}));
+
+  EXPECT_EQ(w.resize(3000, 1500), 0);
+  EXPECT_EQ(w.dw_head->Width(), 1593);
+  EXPECT_EQ(w.dw_head->Height(), 683);
+  EXPECT_EQ(w.dw_head->GetProperty(u"hsplitscroll"), Value::Bool(true));
+  EXPECT_EQ(w.dw_detail->X(), 1695);
+  EXPECT_EQ(w.dw_detail->Width(), 1270);
+  EXPECT_EQ(w.gb_4->Y(), 811);
+  EXPECT_EQ(w.hpb_1->Width(), 2040);
+  EXPECT_EQ(w.cb_check->X(), 2686);
+  EXPECT_EQ(w.cb_check->Y(), 848);
+  EXPECT_EQ(geo(w.dw_content), (std::vector<int>{47, 1039, 2918, 426}));
+
+  EXPECT_EQ(w.resize(300, 200), 0);
+  EXPECT_EQ(w.hpb_1->Width(), -660);
+  EXPECT_EQ(w.gb_3->Height(), -159);
+  EXPECT_EQ(geo(w.tab_1), (std::vector<int>{27, 1096, 3419, 956}));
+}
+
+TEST(PendingWindow, CloseHandsTheToolbarBack) {
+  {
+    PendingDb db;
+    w_waitdeal& w = OpenPending();
+    client::MainWindow()->dw_tool->ClearCalls();
+    pb::ui::Close(w);
+    using Call = client::uo_toolbar::Call;
+    const std::vector<Call> expected = {
+        {u"p_preview", false}, {u"p_retrieve", false}, {u"p_add", false}, {u"p_del", false},
+        {u"p_setshow", false}, {u"p_filter", false},   {u"p_sorter", false},
+        {u"p_modify", false}};
+    EXPECT_EQ(client::MainWindow()->dw_tool->calls(), expected);
+  }
+  {
+    PendingDb db;
+    w_waitdeal& w = OpenPending();
+    w.cb_check->Click();
+    ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+    const std::u16string status = client::guo_tabpg_now->is_toolbarstatus;
+    client::MainWindow()->dw_tool->ClearCalls();
+    pb::ui::Close(w);
+    // The page refreshed the toolbar from its own status (before the window took it along).
+    const auto& calls = client::MainWindow()->dw_tool->calls();
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[2].enabled, status[2] != u'1');
+  }
+}
+
+}  // namespace
+}  // namespace quality
