@@ -93,7 +93,6 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
       type = kNodeBadTag;
       break;
     }
-    std::int32_t cl = c.CharLen(pos);
     const auto uc = static_cast<unsigned char>(ch);
     switch (state) {
       case State::kStart:
@@ -106,20 +105,20 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
           step(1);
         } else {
           open(kNodeText, "<", 1);
-          step(cl);
+          step(c.CharLen(pos));
         }
         continue;
       case State::kWhitespace:
         if (ch == '<') goto done;
         if (!IsXmlSpace(ch)) open(kNodeText, "<", 1);
-        step(cl);
+        step(c.CharLen(pos));
         continue;
       case State::kLt:
         if (IsNameStart(uc)) {
           open(kNodeStartTag, ">", 1);
           nameOpen = true;
           nameStart = pos;
-          step(cl);
+          step(c.CharLen(pos));
         } else if (ch == '/') {
           open(kNodeEndTag, ">", 1);
           nameOpen = true;
@@ -190,7 +189,7 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
           type = kNodeDocumentType;
           goto done;
         }
-        step(cl);
+        step(c.CharLen(pos));
         continue;
       case State::kBody:
         break;
@@ -215,21 +214,24 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
       last = prev = 0;
       if (type == kNodeStartTag) attrs = true;
       ch = t[pos];
-      cl = c.CharLen(pos);
     }
     if (!nested) {
       if (type == kNodeText) {
-        // Text runs are long: find the next stop byte without stepping characters, then step
-        // back over the lead bytes right before it. A position after a byte that is no lead
-        // byte is always a character boundary, so those lead bytes pair up from there, and an
+        // Text runs are long: find the next stop byte without stepping characters, noting the
+        // last byte that is no lead byte. A position after such a byte is always a character
+        // boundary, so the lead bytes between it and the stop byte pair up from there, and an
         // odd count means the stop byte is a trail byte, swallowed by the character before it.
         std::int32_t q = pos;
+        std::int32_t boundary = pos;  // a character starts here; no lead byte follows up to q
         for (;;) {
-          while ((cls[static_cast<unsigned char>(t[q])] & kClassTextStop) == 0) ++q;
-          std::int32_t r = q;
-          while (r > pos && (cls[static_cast<unsigned char>(t[r - 1])] & kClassLead) != 0) --r;
-          if (((q - r) & 1) == 0 || q >= len) break;
+          unsigned char k;
+          while (((k = cls[static_cast<unsigned char>(t[q])]) & kClassTextStop) == 0) {
+            boundary = (k & kClassLead) != 0 ? boundary : q + 1;
+            ++q;
+          }
+          if (((q - boundary) & 1) == 0 || q >= len) break;
           ++q;  // a trail byte: the character ends here
+          boundary = q;
         }
         if (t[q] == '<') {
           pos = q;
@@ -255,7 +257,6 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
         pos = q;
         if (q >= len || t[q] == '\0') continue;
         ch = '>';
-        cl = 1;
       }
     }
     if (attrs && (attr == Attr::kDouble || attr == Attr::kSingle)) {
@@ -276,7 +277,6 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
       pos = q;
       if (q >= len || t[q] == '\0') continue;
       ch = t[q];
-      cl = 1;
     }
     const bool quoted = (attrs && (attr == Attr::kDouble || attr == Attr::kSingle)) ||
                         (declQuoting && declQuote != 0);
@@ -340,7 +340,7 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
         declQuote = declQuote == '\'' ? 0 : '\'';
       }
     }
-    step(cl);
+    step(c.CharLen(pos));
   }
 done:
   c.position = pos;
