@@ -143,6 +143,19 @@ TEST_F(TextFileTest, MarkKindStaysInTheDocumentFlagsButIsNoRequest) {
   EXPECT_EQ(0u, d.flags() & kDocBomUtf16Be);
 }
 
+TEST_F(TextFileTest, RequestedEncodingAppliesToByteFilesOnly) {
+  Write(" <r>\xE4</r>");  // no mark, no declaration: the request decides
+  std::string text, results, encoding = "windows-1252";
+  EXPECT_TRUE(ReadTextFile("clientconfig\\default.xml", text, &results, nullptr, &encoding));
+  EXPECT_EQ(" <r>?</r>", text);  // a-umlaut has no place in code page 936
+  EXPECT_NE(std::string::npos, results.find("<conversion_loss/>"));
+  Write(std::string("\xFF\xFE<\0r\0/\0>\0", 10));
+  encoding = "windows-1252";
+  EXPECT_TRUE(ReadTextFile("clientconfig\\default.xml", text, nullptr, nullptr, &encoding));
+  EXPECT_EQ("UTF-16LE", encoding);  // a UTF-16 file reports its own encoding back
+  EXPECT_EQ("<r/>", text);
+}
+
 TEST(DeclaredEncodingTest, DeclarationsAndMetaElements) {
   struct Case {
     const char* text;
