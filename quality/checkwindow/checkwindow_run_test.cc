@@ -61,10 +61,16 @@ TEST_F(CheckRunWindowTest, ARunFillsTheWindowAndOpensTheFirstItem) {
   EXPECT_EQ(w->dw_content->engine().RowCount(), page->dw_1->engine().RowCount());
   EXPECT_EQ(w->gb_3->Text().rfind(u"【", 0), 0u);
 
-  // Replaying the first finding of the item.
-  if (w->dw_detail->engine().RowCount() >= 1) {
+  // Replaying the first finding of the item (every item has one, if only "没有数据").
+  ASSERT_GE(w->dw_detail->engine().RowCount(), 1);
+  const Value item = w->dw_head->engine().GetItemNumber(1, u"nameorder");
+  for (long r = 1; r <= w->dw_detail->engine().RowCount(); ++r) {
+    EXPECT_EQ(w->dw_detail->engine().GetItemNumber(r, u"nameorder"), item);
+  }
+  {
     EXPECT_EQ(w->dw_detail->Click(1), 0);
-    EXPECT_GE(w->dw_content->engine().RowCount(), 0);
+    // The record list still shares its rows with the page, which acts on the same records.
+    EXPECT_EQ(page->dw_1->engine().RowCount(), w->dw_content->engine().RowCount());
     EXPECT_NE(w->gb_3->Text().find(u"不合格记录：共"), std::u16string::npos);
   }
 }

@@ -57,6 +57,28 @@ TEST_F(DemoCommunityTest, EveryItemOpensItsRecordView) {
   }
 }
 
+// A finding's SELECT comes from the item's form view while the record list holds the list view
+// of the item's page, and the replay reads its rows by position: every item's two views must
+// have the same columns in the same order.
+TEST_F(DemoCommunityTest, EveryItemsListAndFormViewsHaveTheSameColumns) {
+  w_dorvex* w = Open(client::kUserAll);
+  ASSERT_NE(w, nullptr);
+  const pb::DwRegistry& r = pb::DwRegistry::Global();
+  for (long row = 1; row <= w->dw_head->engine().RowCount(); ++row) {
+    const std::u16string key = pb::Trim(w->dw_head->engine().GetItemString(row, u"ename").text());
+    SCOPED_TRACE(pb::Utf16ToUtf8(key));
+    const pb::DwDefinition* list = r.Find(u"d_" + key);
+    const pb::DwDefinition* form = r.Find(u"d_" + key + u"_f");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(list->columns.size(), form->columns.size());
+    for (std::size_t c = 0; c < list->columns.size(); ++c) {
+      EXPECT_EQ(list->columns[c].name, form->columns[c].name);
+      EXPECT_EQ(list->columns[c].kind, form->columns[c].kind);
+    }
+  }
+}
+
 TEST_F(DemoCommunityTest, AUserWithoutRolesIsRefusedAndNothingOpens) {
   w_dorvex* w = Open(client::kUserNoRole);
   ASSERT_NE(w, nullptr);

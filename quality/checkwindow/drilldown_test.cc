@@ -74,6 +74,17 @@ TEST_F(DrillDownTest, StoredConditionsAreSplicedAsStoredAndQuotesEscapedOnce) {
   EXPECT_EQ(Page()->is_sql, testing::kThingSelect);
 }
 
+TEST_F(DrillDownTest, ATildeInAStoredConditionCannotEndTheModifyEarly) {
+  Open();
+  SetItem(1, u"querycondition", u"(tc_thing.name <> 'a~')");
+  w->wf_open(1);
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_EQ(Page()->dw_1->engine().GetSQLSelect(),
+            u"SELECT tc_thing.id, tc_thing.name, tc_thing.issave FROM tc_thing WHERE ( "
+            u"tc_thing.issave = 4  or (tc_thing.name <> 'a~')  ) and ( tc_thing.kind = "
+            u"'a' ) ORDER BY tc_thing.id");
+}
+
 TEST_F(DrillDownTest, FormPageKeepsItsOwnSelectAndTrimsTheKey) {
   Open();
   w->wf_open(2);  // ename " thing ", issingle 1, status with "1" at position 4
