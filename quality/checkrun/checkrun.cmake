@@ -1,8 +1,12 @@
 # The data-quality check run: the check button's script and the check window's functions that
 # count, check and mark the records of every check item, fill the statistics report and store
 # the quality score.
-add_library(quality_checkrun check_run.cc item_loop.cc record_marks.cc state_counts.cc
-  fixed_rules.cc age_marks.cc statistics_report.cc quality_score.cc)
+#
+# An object library: the window's own code (quality_checkwindow, linked after it) calls these
+# functions, so they must all be in every program that links the window, whether or not the
+# program calls one of them itself.
+add_library(quality_checkrun OBJECT check_run.cc item_loop.cc record_marks.cc state_counts.cc
+  fixed_rules.cc age_marks.cc statistics_report.cc quality_score.cc progress.cc)
 target_include_directories(quality_checkrun PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_checkrun PUBLIC quality_checkwindow)
 

@@ -13,6 +13,7 @@
 #include "platform/pb/dynamic_sql.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_msgbox.h"
+#include "quality/checkrun/progress.h"
 #include "quality/checkrun/run_ledger.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/common/finding.h"
@@ -21,6 +22,11 @@ namespace quality {
 namespace {
 
 using pb::Value;
+
+void MoveProgress(w_dorvex& w) {
+  w.hpb_1->SetPosition(w.il_now);
+  ReportCheckProgress(w.il_now, w.hpb_1->MaxPosition(), w.is_ename);
+}
 
 // The application's dynamic staging and description areas, shared by its dynamic statements.
 pb::DynamicStagingArea sqlsa;
@@ -82,7 +88,7 @@ void RulesAndRequiredColumns(w_dorvex& w) {
     client::sqlca.Rollback();
     pb::ui::MessageBox(u"警告信息", u"检查结果保存失败！");
   }
-  w.hpb_1->SetPosition(w.il_now);
+  MoveProgress(w);
 }
 
 void AppendLoopFinding(w_dorvex& w, std::u16string_view content, bool with_counts) {
@@ -144,7 +150,7 @@ void w_dorvex::wf_check() {
     if (il_count == 0) {
       head.SetItem(il_now, u"errorcount", Value::Long(0));
       AppendLoopFinding(*this, u"没有数据", false);
-      hpb_1->SetPosition(il_now);
+      MoveProgress(*this);
       continue;
     }
     std::int32_t ll_error = wf_retrieve();
@@ -162,7 +168,7 @@ void w_dorvex::wf_check() {
     }
     if (ll_error == 0) {
       AppendLoopFinding(*this, u"所有正式保存数据全部合格", true);
-      hpb_1->SetPosition(il_now);
+      MoveProgress(*this);
       continue;
     }
     RulesAndRequiredColumns(*this);
