@@ -9,6 +9,7 @@ dorvex_test(pb_dw_display_test SOURCES dw_display_test.cc LIBS pb_dw)
 dorvex_test(pb_dw_store_test SOURCES dw_store_test.cc LIBS pb_dw)
 dorvex_test(pb_dw_engine_test SOURCES dw_engine_test.cc LIBS pb_dw)
 dorvex_test(pb_dw_model_test SOURCES dw_model_test.cc LIBS pb_dw)
+dorvex_test(pb_dw_library_calls_test SOURCES dw_library_calls_test.cc LIBS pb_dw)
 dorvex_fuzzer(pb_dw_modify_fuzz SOURCES fuzz/dw_modify_fuzz.cc LIBS pb_dw
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw_modify_corpus
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw.dict SECONDS 10)

@@ -182,8 +182,10 @@ void DwEngine::Recompile() {
 }
 
 int DwEngine::SetDataObject(std::u16string_view name) {
+  // `name` may view data_object_ itself (dw.DataObject = dw.DataObject), which the assignment
+  // frees: look the copy up, not the view.
   data_object_ = std::u16string(name);
-  const DwDefinition* d = registry_ ? registry_->Find(name) : nullptr;
+  const DwDefinition* d = registry_ ? registry_->Find(data_object_) : nullptr;
   if (!d) {
     Install(std::nullopt);
     return -1;

@@ -670,6 +670,8 @@ TEST_F(DwEngineTest, UpdateFailureKeepsFlags) {
     }
     ASSERT_EQ(dw.SetItem(2, u"issave", Value::Text(u"4")), 1);
     EXPECT_EQ(dw.Update(), -1) << c.name;
+    EXPECT_EQ(sqlca.SQLCode, -1) << c.name;
+    EXPECT_NE(sqlca.SQLErrText, u"") << c.name;
     EXPECT_EQ(dw.GetItemStatus(2, 0), DwItemStatus::DataModified) << c.name;
     EXPECT_EQ(dw.GetItemStatus(2, 3), DwItemStatus::DataModified) << c.name;
     EXPECT_EQ(dw.ModifiedCount(), 1) << c.name;

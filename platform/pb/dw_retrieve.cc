@@ -225,8 +225,11 @@ int DwEngine::Update() {
     }
   };
   auto run = [&](const std::u16string& sql, const std::vector<Value>& host, bool must_find) {
-    if (trans_->Execute(sql, host) != 0) return false;
-    if (must_find && trans_->SQLNRows == 0) {
+    // Execute answers 100 for a statement that changed no row; for an update that is a failure
+    // with its own text, so that SQLCode says -1 as after any failed Update.
+    const std::int32_t rc = trans_->Execute(sql, host);
+    if (rc == -1) return false;
+    if (must_find && (rc == 100 || trans_->SQLNRows == 0)) {
       trans_->SetError(u"Row changed between retrieve and update.");
       return false;
     }
