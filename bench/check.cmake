@@ -1,0 +1,2 @@
+# The whole check run of dorvex check against the floor of its own SQL through the raw C API.
+dorvex_bench(bench_check SOURCES check_bench.cc LIBS quality_checkrun client_db PkgConfig::SQLITE3)

@@ -1,0 +1,182 @@
+// The whole `dorvex check` run on a seeded community against the floor of its own SQL.
+//
+// The system's run is what the command does: the record views loaded, sqlca connected, the
+// client's frame and w_dorvex opened, the batch picker answered with the first batch, the check
+// button clicked (relation reset, every item's count, marked and migrated records, person age
+// marks, template and state counts, fixed rules, required columns and their saves, report,
+// score, narrowing, the first item's drill-down page) and everything closed. The floor is every
+// statement that run sent to SQLite, captured with their bound values by a trace of one run,
+// replayed back to back through the raw C API: prepared, stepped to the end reading every
+// column, finalized.
+//
+// Both sides start from a fresh copy of the seeded file (copied outside the timing), so both do
+// the run's writes. Each time is the best of five interleaved runs, as wall time and as the
+// process's CPU time. Run by hand: bench_check [persons] [file] (default 100000 persons; the file
+// is seeded when it does not exist).
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/client/schema.h"
+#include "platform/client/seed.h"
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_button.h"
+#include "platform/client/ui/w_main.h"
+#include "platform/client/views.h"
+#include "platform/pb/clock.h"
+#include "platform/pb/dw_registry.h"
+#include "platform/pb/sql.h"
+#include "platform/pb/ui_app.h"
+#include "platform/pb/ui_window.h"
+#include "quality/checkwindow/w_dorvex.h"
+#include "quality/checkwindow/w_selectpc.h"
+
+namespace {
+
+const pb::Date kDay = pb::Date::FromYmd(2026, 6, 15);
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Time {
+  double wall = 1e30, cpu = 1e30;
+};
+
+template <class F>
+void Measure(Time& best, F&& f) {
+  const auto w0 = std::chrono::steady_clock::now();
+  const double c0 = CpuSeconds();
+  f();
+  const double cpu = CpuSeconds() - c0;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  best.wall = std::min(best.wall, wall);
+  best.cpu = std::min(best.cpu, cpu);
+}
+
+std::vector<std::string>* g_trace = nullptr;
+
+int Trace(unsigned, void*, void* p, void*) {
+  if (g_trace == nullptr) return 0;
+  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+  if (sql != nullptr) {
+    g_trace->push_back(sql);
+    sqlite3_free(sql);
+  }
+  return 0;
+}
+
+void Fresh(const std::string& from, const std::string& to) {
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+// One run of the command's work on `file`; `trace` (when given) receives every statement sent.
+// Returns the pass rate's text.
+std::u16string RunCheck(const std::string& file, std::vector<std::string>* trace) {
+  pb::ui::ScopedRuntime rt;
+  client::LoadRecordViews(pb::DwRegistry::Global());
+  client::ResetGlobals();
+  if (!client::OpenClientDatabase(client::sqlca, file).empty()) std::exit(1);
+  client::gl_userid = 1;
+  client::gs_commno = u"320102001001";
+  g_trace = trace;
+  if (trace) sqlite3_trace_v2(client::sqlca.handle(), SQLITE_TRACE_STMT, Trace, nullptr);
+  client::w_main* frame = pb::ui::Open<client::w_main>().get();
+  quality::w_dorvex* w = pb::ui::OpenSheet<quality::w_dorvex>(*frame).get();
+  quality::QueueBatchChoice(1);
+  w->cb_check->Click();
+  const std::u16string rate = w->sle_degree->Text();
+  pb::ui::Close(*frame);
+  pb::ui::RunPostedUntilIdle();
+  g_trace = nullptr;
+  if (trace) sqlite3_trace_v2(client::sqlca.handle(), 0, nullptr, nullptr);
+  client::sqlca.Disconnect();
+  return rate;
+}
+
+// The floor: the traced statements stepped through the raw C API.
+long long RunFloor(sqlite3* db, const std::vector<std::string>& statements) {
+  long long cells = 0;
+  for (const std::string& sql : statements) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+      // A statement the run sent and the database refused (a bad template) is refused here too.
+      sqlite3_finalize(st);
+      continue;
+    }
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER: cells += sqlite3_column_int64(st, c) != 0; break;
+          case SQLITE_FLOAT: cells += sqlite3_column_double(st, c) != 0; break;
+          case SQLITE_TEXT: cells += sqlite3_column_bytes(st, c) > 0; break;
+          default: break;
+        }
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  return cells;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long persons = argc > 1 ? std::atoll(argv[1]) : 100000;
+  const std::string file =
+      argc > 2 ? argv[2]
+               : (std::filesystem::temp_directory_path() /
+                  ("bench_check_" + std::to_string(persons) + ".db"))
+                     .string();
+  pb::SetToday(kDay);
+  if (!std::filesystem::exists(file)) {
+    client::CommunityOptions o;
+    o.persons = persons;
+    o.seed = 1;
+    o.today = kDay;
+    const client::SeedReport r = client::SeedDatabase(file, o);
+    if (!r.error.empty()) {
+      std::fprintf(stderr, "seed: %s\n", r.error.c_str());
+      return 1;
+    }
+  }
+  const std::string work = file + ".work";
+
+  std::vector<std::string> statements;
+  Fresh(file, work);
+  const std::u16string rate = RunCheck(work, &statements);
+
+  Time system, floor;
+  for (int i = 0; i < 5; ++i) {
+    Fresh(file, work);
+    Measure(system, [&] { RunCheck(work, nullptr); });
+    Fresh(file, work);
+    pb::Transaction floor_db;  // registers today(), f_getpersonage and round for the replay
+    if (floor_db.Connect(work) != 0) return 1;
+    floor_db.Rollback();
+    Measure(floor, [&] { RunFloor(floor_db.handle(), statements); });
+    floor_db.Disconnect();
+  }
+  std::filesystem::remove(work);
+
+  std::printf("check run, %lld persons (%.1f MB), %zu statements, pass rate %s\n", persons,
+              double(std::filesystem::file_size(file)) / 1e6, statements.size(),
+              std::string(rate.begin(), rate.end()).c_str());
+  std::printf("  dorvex check work    wall %8.2f ms  cpu %8.2f ms\n", system.wall * 1e3,
+              system.cpu * 1e3);
+  std::printf("  raw SQL floor        wall %8.2f ms  cpu %8.2f ms\n", floor.wall * 1e3,
+              floor.cpu * 1e3);
+  std::printf("  ratio                wall %8.2f     cpu %8.2f     (goal <= 1.5)\n",
+              system.wall / floor.wall, system.cpu / floor.cpu);
+  return 0;
+}
