@@ -59,7 +59,8 @@ class w_dorvex : public pb::ui::Window {
                il_issavecount1 = 0;
   std::u16string is_ename, is_cname, is_issave;
   bool ib_notdo = false;
-  // The data store over the drill-down page's records (created by the open script).
+  // The check run's data store over the records of the item under check: created by the open
+  // script without a DataWindow object, released by the close script.
   std::unique_ptr<pb::DwEngine> id_content;
 
   // --- window functions of the window (quality/checkwindow) ---------------------------------
