@@ -5,7 +5,15 @@
 // Replaying a finding reads records as opening its item would, so it passes the same rights
 // test as the item list's gate first: a user refused the item cannot reach its records through
 // one of its findings.
+//
+// A finding's SELECT is the item's form view's, while the record list holds the view of the
+// item's page (the list view for list pages), and a retrieval reads result columns by position.
+// When the two views list different columns, or the same in another order, the SELECT is
+// wrapped so that its columns arrive by name: the form view's column names are given to its
+// result columns positionally (a WITH clause's column list) and the record list's columns are
+// selected from them by name, a column the form view lacks reading null.
 #include "platform/client/ui/globals.h"
+#include "platform/pb/dw_registry.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
@@ -39,6 +47,35 @@ ItemRow FindItem(const pb::DwEngine& head, std::int32_t id) {
   return {};
 }
 
+bool SameColumns(const pb::DwDefinition& a, const pb::DwDefinition& b) {
+  if (a.columns.size() != b.columns.size()) return false;
+  for (std::size_t i = 0; i < a.columns.size(); ++i) {
+    if (pb::ui::LowerName(a.columns[i].name) != pb::ui::LowerName(b.columns[i].name)) return false;
+  }
+  return true;
+}
+
+// `select` (which yields the columns of `form`) arranged to yield the columns of `shown`.
+std::u16string FitToView(const std::u16string& select, const pb::DwDefinition* form,
+                         const pb::DwDefinition* shown) {
+  if (form == nullptr || shown == nullptr || form->columns.empty() || SameColumns(*form, *shown)) {
+    return select;
+  }
+  // Column names hold no double quote, so quoting them is enough to make them identifiers.
+  auto quoted = [](const std::u16string& name) { return u"\"" + name + u"\""; };
+  std::u16string names;
+  for (const pb::DwColumn& c : form->columns) {
+    names += (names.empty() ? u"" : u", ") + quoted(c.name);
+  }
+  std::u16string list;
+  for (const pb::DwColumn& c : shown->columns) {
+    const bool known = form->FindColumn(c.name) >= 0;
+    list += (list.empty() ? u"" : u", ") + (known ? quoted(c.name) : std::u16string(u"NULL"));
+  }
+  return u"WITH dorvex_finding(" + names + u") AS (" + select + u") SELECT " + list +
+         u" FROM dorvex_finding";
+}
+
 }  // namespace
 
 long w_dorvex::dw_detail_clicked(long row) {
@@ -64,7 +101,11 @@ long w_dorvex::dw_detail_clicked(long row) {
   dw_content->SetRedraw(false);
   pb::DwEngine& content = dw_content->engine();
   const Value ls_sql = detail.GetItemString(row, u"tablesql");
-  if (!ls_sql.is_null()) content.SetSQLSelect(ls_sql.text());
+  if (!ls_sql.is_null()) {
+    const pb::DwDefinition* form =
+        pb::DwRegistry::Global().Find(u"d_" + pb::Trim(is_ename) + u"_f");
+    content.SetSQLSelect(FitToView(ls_sql.text(), form, content.definition()));
+  }
   content.SetTransObject(&client::sqlca);
   content.Retrieve();
   const std::u16string ls_condition = TextOr(detail.GetItemString(row, u"condition"));

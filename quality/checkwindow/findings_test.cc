@@ -68,6 +68,32 @@ TEST_F(FindingsTest, AFindingClickReplaysItsRecords) {
   }
 }
 
+TEST_F(FindingsTest, AFindingIsReadByColumnNameIntoAViewOfOtherColumns) {
+  Open();
+  pb::DwRegistry& r = pb::DwRegistry::Global();
+  ASSERT_EQ(r.RegisterText(
+                "datawindow d_mixed\nsource select\nselect \"SELECT tc_thing.kind, "
+                "tc_thing.issave, tc_thing.name, tc_thing.id FROM tc_thing\"\n"
+                "update_table tc_thing\ncolumn kind\n type \"char(1)\"\ncolumn issave\n type "
+                "\"char(1)\"\ncolumn name\n type \"char(50)\"\ncolumn id\n type long\n key yes\n"),
+            u"");
+  ASSERT_EQ(r.RegisterText("datawindow d_mixed_f\nsource select\nselect \"SELECT tc_thing.id, "
+                           "tc_thing.name, tc_thing.issave FROM tc_thing\"\ncolumn id\n type "
+                           "long\ncolumn name\n type \"char(50)\"\ncolumn issave\n type "
+                           "\"char(1)\"\n"),
+            u"");
+  w->is_ename = u" mixed ";
+  w->dw_content->SetDataObject(u"d_mixed");
+  testing::AddFinding(*w, 101, u"f", 2, kFailing, u"issave='4'", u"n");
+  EXPECT_EQ(w->dw_detail->Click(1), 0);
+  const pb::DwEngine& c = w->dw_content->engine();
+  ASSERT_EQ(c.RowCount(), 2);
+  EXPECT_EQ(c.GetItemNumber(1, u"id"), Value::Number(2));
+  EXPECT_EQ(c.GetItemString(1, u"name"), Value::Text(u"a2"));
+  EXPECT_EQ(c.GetItemString(2, u"name"), Value::Text(u"b5"));
+  EXPECT_TRUE(c.GetItemString(1, u"kind").is_null());  // not in the form view
+}
+
 TEST_F(FindingsTest, AFindingWithoutSelectKeepsTheRecordListsSelect) {
   Open();
   testing::AddFinding(*w, 101, u"f", 1, kFailing, u"", u"n");
