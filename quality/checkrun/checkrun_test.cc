@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/client/ui/globals.h"
+#include "platform/pb/dw_registry.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/utf.h"
@@ -288,6 +289,143 @@ TEST_F(CheckRunTest, CommunityWithoutRecordsLeavesTheRateEmptyAndTheListEmpty) {
   EXPECT_EQ(f.condition, u"isnull(today())");
   EXPECT_FALSE(f.errorcount.has_value());
   EXPECT_EQ(Scalar(u"select count(*) from TS_DataQuality"), 0);
+}
+
+// Registers a form view over tc_ge_building. `columns` is the view's column part.
+void RegisterView(std::string_view name, std::string_view select, std::string_view columns,
+                  bool update_table = true) {
+  const std::u16string error = pb::DwRegistry::Global().RegisterText(
+      "datawindow " + std::string(name) + "\nstyle freeform\nsource select\nselect \"" +
+      std::string(select) + "\"\n" + (update_table ? "update_table tc_ge_building\n" : "") +
+      std::string(columns));
+  ASSERT_EQ(error, u"") << name;
+}
+
+constexpr std::string_view kIdColumn =
+    "column buildingid\n  type long\n  dbname \"tc_ge_building.buildingid\"\n  key yes\n"
+    "  update yes\n";
+
+TEST_F(CheckRunTest, RecordCountFromTheViewsLastFrom) {
+  Open();
+  RegisterView("d_t_upper_f",
+               "SELECT tc_ge_building.buildingid FROM tc_ge_building ORDER BY "
+               "tc_ge_building.buildingid",
+               kIdColumn);
+  RegisterView("d_t_subsel_f",
+               "SELECT ( select count(*) from tc_ge_rpr ) , tc_ge_building.buildingid From "
+               "tc_ge_building",
+               std::string("column n\n  type long\n") + std::string(kIdColumn));
+  RegisterView("d_t_subcond_f",
+               "SELECT tc_ge_building.buildingid FROM tc_ge_building WHERE "
+               "tc_ge_building.buildingid IN ( SELECT b.buildingid from tc_ge_building b )",
+               kIdColumn);
+  const long long buildings = Scalar(u"select count(*) from tc_ge_building");
+  const long long first_group = Scalar(
+      u"select count(*) from tc_ge_personinfo group by rprid, issave limit 1");
+  const struct {
+    std::u16string_view view;
+    long long count;  // -1: the count fails
+  } cases[] = {{u"d_t_upper_f", buildings},
+               {u"d_t_subsel_f", buildings},
+               {u"d_t_subcond_f", -1},
+               {u"d_fx_grouped_f", first_group}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pb::Utf16ToUtf8(c.view));
+    rt->message_boxes().Clear();
+    w->il_count = 12345;
+    w->is_ename = u"key";
+    ASSERT_EQ(w->id_content->SetDataObject(c.view), 1);
+    w->id_content->SetTransObject(&client::sqlca);
+    w->wf_rowcount();
+    EXPECT_EQ(w->il_count, c.count);
+    EXPECT_EQ(Has(Titles(*rt), u"wf_rowcount|key"), c.count < 0);
+  }
+}
+
+TEST_F(CheckRunTest, MarkedAndMigratedRecordsThroughAViewWithQuotedLiterals) {
+  Open();
+  w->is_ename = u"fx_quoted";
+  w->ib_notdo = false;
+  ASSERT_EQ(w->id_content->SetDataObject(u"d_fx_quoted_f"), 1);
+  w->id_content->SetTransObject(&client::sqlca);
+  EXPECT_EQ(w->wf_retrieve(),
+            Scalar(u"select count(*) from tc_ge_personinfo where issave in (3, 4) and idcardtype "
+                   u"= '01' and edulevel <> 'A0'"));
+  EXPECT_EQ(w->id_content->GetSQLSelect().find(u"~"), std::u16string::npos);
+}
+
+// Keeps only the items of `keys` in the check-item list, in list order.
+void KeepItems(w_dorvex& w, std::initializer_list<std::u16string_view> keys) {
+  pb::DwEngine& head = w.dw_head->engine();
+  for (long r = head.RowCount(); r >= 1; --r) {
+    const std::u16string ename = pb::StringOf(head.GetItemString(r, u"ename"));
+    if (std::find(keys.begin(), keys.end(), ename) == keys.end()) head.DeleteRow(r);
+  }
+}
+
+TEST_F(CheckRunTest, StateColumnOfTwoTableViewsAndOfViewsWithoutOne) {
+  Open();
+  RegisterView("d_t_nostate_f",
+               "SELECT tc_ge_building.buildingid, tc_ge_building.buildingname FROM "
+               "tc_ge_building",
+               std::string(kIdColumn) + "column buildingname\n  type char(50)\n  tag \"1\"\n",
+               false);
+  ASSERT_EQ(client::sqlca.Execute(u"insert into ts_changelessquery (orderno, queryname, "
+                                  u"querycomment, tablename, querycondition, isshow, commno) "
+                                  u"values (9002, 'all', 'all', 'd_t_nostate', '1=1', 1, '1')"),
+            0);
+  client::sqlca.Commit();
+  const long long empty_names_before = Scalar(
+      u"select count(*) from tc_ge_personinfo p, tc_ge_rpr r where p.rprid = r.rprid and "
+      u"p.issave = 3 and (p.personname is null or trim(p.personname) = '')");
+  pb::DwEngine& head = w->dw_head->engine();
+  KeepItems(*w, {u"ge_building", u"ge_rpr"});
+  head.SetItem(1, u"ename", Value::Text(u"t_nostate"));
+  head.SetItem(2, u"ename", Value::Text(u"fx_twotable"));
+  RunCheck(*w, 1);
+  const auto boxes = Titles(*rt);
+  EXPECT_TRUE(Has(boxes, u"?_issave|t_nostate"));
+  EXPECT_EQ(w->is_issave, u"tc_ge_personinfo_issave");
+  if (empty_names_before > 0) {
+    EXPECT_EQ(Scalar(u"select count(*) from tc_ge_personinfo p, tc_ge_rpr r where p.rprid = "
+                     u"r.rprid and p.issave = 3 and (p.personname is null or trim(p.personname) "
+                     u"= '')"),
+              0);
+  }
+  // The item without a state column moved no progress step; the two-table one did.
+  EXPECT_EQ(w->hpb_1->Position(), 2);
+}
+
+TEST_F(CheckRunTest, RequiredColumnsByTagWithTheirHeaderTexts) {
+  Open();
+  RegisterView(
+      "d_t_headers_f",
+      "SELECT tc_ge_building.buildingid, '', ' ', NULL, 0, NULL, tc_ge_building.issave FROM "
+      "tc_ge_building",
+      std::string(kIdColumn) +
+          "column c_a\n  type char(10)\n  tag \"1\"\n  header \"  楼名 :  \"\n"
+          "column c_b\n  type char(10)\n  tag \"9\"\n  header \"a:b:\"\n"
+          "column c_c\n  type number\n  tag \"1\"\n  header \":\"\n"
+          "column c_d\n  type number\n  tag \"1\"\n  header \"层数：\"\n"
+          "column c_e\n  type char(10)\n  tag \"1 \"\n  header \"x\"\n"
+          "column issave\n  type char(1)\n  dbname \"tc_ge_building.issave\"\n  update yes\n");
+  KeepItems(*w, {u"ge_building"});
+  w->dw_head->engine().SetItem(1, u"ename", Value::Text(u"t_headers"));
+  const long long under_test = Scalar(u"select count(*) from tc_ge_building where issave in (3, 4)");
+  ASSERT_GT(under_test, 0);
+  RunCheck(*w, 1);
+  std::vector<std::u16string> contents;
+  for (const Finding& f : FindingsOf(*w, w->il_menuid)) {
+    if (f.content.ends_with(u"不能为空")) {
+      contents.push_back(f.content);
+      EXPECT_EQ(f.errorcount, under_test);
+    }
+  }
+  std::sort(contents.begin(), contents.end());
+  std::vector<std::u16string> want = {u"a不能为空", u"不能为空", u"楼名 不能为空"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(contents, want);
+  EXPECT_EQ(Scalar(u"select count(*) from tc_ge_building where issave = 3"), 0);
 }
 
 TEST_F(CheckRunTest, FilterTheEngineCannotTakeCountsNothing) {
