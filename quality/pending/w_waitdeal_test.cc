@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/client/ui/globals.h"
@@ -64,6 +65,21 @@ long RowOf(w_waitdeal& w, std::u16string_view ename) {
 
 // Every category row of the list, visible and filtered out, in list order.
 std::vector<Finding> AllCategories(const pb::DwEngine& detail) {
+  std::vector<Finding> out;
+  for (long r = 1; r <= detail.RowCount(); ++r) out.push_back(ReadFinding(detail, r));
+  for (long r = 1; r <= detail.FilteredCount(); ++r) {
+    Finding f;
+    f.nameorder = detail.GetItemNumber(r, u"nameorder", pb::DwBuffer::Filter).number();
+    f.content = detail.GetItemString(r, u"content", pb::DwBuffer::Filter).text();
+    f.rowcount = detail.GetItemNumber(r, u"rowcount", pb::DwBuffer::Filter).number();
+    f.condition = detail.GetItemString(r, u"condition", pb::DwBuffer::Filter).text();
+    out.push_back(f);
+  }
+  return out;
+}
+
+// The categories the category list shows.
+std::vector<Finding> ShownCategories(const pb::DwEngine& detail) {
   std::vector<Finding> out;
   for (long r = 1; r <= detail.RowCount(); ++r) out.push_back(ReadFinding(detail, r));
   return out;
@@ -167,7 +183,7 @@ TEST(PendingWindow, ScanCountsMarksListsAndOpensTheFirstItem) {
   EXPECT_EQ(U8(w.gb_3->Text()), "【" + U8(first.cname) + "】待办项目记录：共" +
                                     std::to_string(w.dw_content->engine().RowCount()) + "条");
   EXPECT_EQ(w.dw_content->engine().RowCount(), client::guo_tabpg_now->dw_1->engine().RowCount());
-  const auto shown = AllCategories(w.dw_detail->engine());
+  const auto shown = ShownCategories(w.dw_detail->engine());
   ASSERT_FALSE(shown.empty());
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(shown[i].nameorder, first.nameorder);
@@ -195,7 +211,7 @@ TEST(PendingWindow, CategoriesOfAnAffairItemInScanOrder) {
   ASSERT_EQ(w.dw_head->engine().GetRow(), row);
   // Categories of the item, largest first after the selection: find them by content.
   std::map<std::string, double> got;
-  for (const Finding& f : AllCategories(w.dw_detail->engine())) got[U8(f.content)] = *f.rowcount;
+  for (const Finding& f : ShownCategories(w.dw_detail->engine())) got[U8(f.content)] = *f.rowcount;
   EXPECT_EQ(got["待办便民事务信息"], due);
   // A temporarily saved open case counts only under the deadline category.
   EXPECT_EQ(got["临时保存记录"], temp_rest);
@@ -326,6 +342,148 @@ TEST(PendingWindow, FailuresInsideTheScanAreReportedAndTheScanGoesOn) {
   EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_rightrecord WHERE issave = 8"), flagged);
   // The items after the failures were scanned.
   EXPECT_GT(ReadCheckItem(w.dw_head->engine(), w.dw_head->engine().RowCount()).rowcount, 0);
+}
+
+TEST(PendingWindow, FailedSelectionStaysInItsRowButNotInTheTotal) {
+  PendingDb db;
+  client::sqlca.Execute(u"DROP TABLE tc_ge_building");
+  client::sqlca.Commit();
+  w_waitdeal& w = OpenPending();
+  const long row = RowOf(w, u"ge_building");
+  w.cb_check->Click();
+  const auto& boxes = db.runtime().message_boxes().records();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(U8(boxes[0].title), "wf_retrieve()< 0");
+  EXPECT_EQ(U8(boxes[0].text), "ge_building");
+  pb::DwEngine& head = w.dw_head->engine();
+  EXPECT_LT(ReadCheckItem(head, row).rowcount, 0);
+  long long total = 0;
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    const double n = ReadCheckItem(head, r).rowcount;
+    if (n > 0) total += static_cast<long long>(n);
+  }
+  EXPECT_EQ(U8(w.sle_degree->Text()), std::to_string(total));
+  const std::int32_t id = static_cast<std::int32_t>(*ReadCheckItem(head, row).nameorder);
+  for (const Finding& f : AllCategories(w.dw_detail->engine())) EXPECT_NE(*f.nameorder, id);
+}
+
+TEST(PendingWindow, RecordViewsWithoutUpdateTableOrWithAnotherStateColumn) {
+  PendingDb db;
+  client::sqlca.Execute(
+      u"INSERT INTO ts_sysinfo VALUES (151, 100, 'fx_noupdate', '无更新表', '', 0, "
+      u"'0000000000000', 1, 1, 1, 97, 1)");
+  client::sqlca.Execute(
+      u"INSERT INTO ts_sysinfo VALUES (152, 100, 'fx_twotable', '两表', '', 2, '0000000000000', 1, "
+      u"1, 1, 98, 1)");
+  client::sqlca.Commit();
+  w_waitdeal& w = OpenPending();
+  const long noupdate = RowOf(w, u"fx_noupdate");
+  const long twotable = RowOf(w, u"fx_twotable");
+  ASSERT_GT(noupdate, 0);
+  ASSERT_GT(twotable, 0);
+  const long long pending = db.Count(
+      u"SELECT count(*) FROM tc_ge_personinfo p, tc_ge_rpr r WHERE p.rprid = r.rprid AND "
+      u"p.issave IN (1,2,3)");
+  w.cb_check->Click();
+  const auto& boxes = db.runtime().message_boxes().records();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(U8(boxes[0].title), "?.issave");
+  EXPECT_EQ(U8(boxes[0].text), "fx_noupdate");
+  pb::DwEngine& head = w.dw_head->engine();
+  EXPECT_EQ(ReadCheckItem(head, noupdate).rowcount, 0);
+  // issingle 2 reads the list view, whose state column is named after its update table.
+  EXPECT_EQ(ReadCheckItem(head, twotable).rowcount, pending);
+  std::vector<std::string> conditions;
+  for (const Finding& f : AllCategories(w.dw_detail->engine())) {
+    if (*f.nameorder == 151) {
+      EXPECT_EQ(U8(f.content), "所有项目全部完成");
+    }
+    if (*f.nameorder == 152) conditions.push_back(U8(*f.condition));
+  }
+  std::sort(conditions.begin(), conditions.end());
+  EXPECT_EQ(conditions,
+            (std::vector<std::string>{"tc_ge_personinfo_issave='1'", "tc_ge_personinfo_issave='2'",
+                                      "tc_ge_personinfo_issave='3'"}));
+}
+
+TEST(PendingWindow, NothingPendingCategoryShowsNoRecord) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  w.cb_check->Click();
+  w.dw_head->Click(RowOf(w, u"ge_personrelation"));
+  pb::DwEngine& detail = w.dw_detail->engine();
+  ASSERT_EQ(detail.RowCount(), 1);
+  EXPECT_EQ(U8(ReadFinding(detail, 1).content), "所有项目全部完成");
+  EXPECT_EQ(U8(*ReadFinding(detail, 1).condition), "isnull(today())");
+  w.dw_detail->Click(1);
+  EXPECT_EQ(w.dw_content->engine().RowCount(), 0);
+  EXPECT_EQ(U8(w.gb_3->Text()), "【家庭成员关系】待办项目记录：共0条");
+}
+
+TEST(PendingWindow, KeyboardMoveToARefusedItemLeavesEverything) {
+  PendingDb db(2);
+  w_waitdeal& w = OpenPending();
+  w.cb_check->Click();
+  const long current = w.dw_head->engine().GetRow();
+  ASSERT_EQ(current, 1);
+  const std::u16string caption = w.gb_3->Text();
+  const std::size_t boxes = db.runtime().message_boxes().records().size();
+  w.dw_head->KeyTo(RowOf(w, u"og_rightrecord"));
+  EXPECT_EQ(w.dw_head->engine().GetRow(), current);
+  EXPECT_EQ(w.gb_3->Text(), caption);
+  ASSERT_EQ(db.runtime().message_boxes().records().size(), boxes + 1);
+  EXPECT_EQ(U8(db.runtime().message_boxes().records().back().text), "您没有操作【维权服务】的权限!");
+  // An item allowed by relation code 4 opens, with position 4 switched on (no factor 5).
+  w.dw_head->KeyTo(RowOf(w, u"og_pubaffairrecord"));
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  EXPECT_EQ(client::guo_tabpg_now->is_toolbarstatus.substr(3, 1), u"1");
+}
+
+TEST(PendingWindow, MarkingCountsFlaggedAndNullStatesButChangesNeither) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  w.il_menuid = 502;
+  w.is_issave = u"issave";
+  client::sqlca.Execute(u"UPDATE tc_og_comaffairrecord SET issave = 8 WHERE affairid = (SELECT "
+                        u"min(affairid) + 1 FROM tc_og_comaffairrecord)");
+  client::sqlca.Execute(u"UPDATE tc_og_comaffairrecord SET issave = 1 WHERE affairid = (SELECT "
+                        u"min(affairid) + 2 FROM tc_og_comaffairrecord)");
+  client::sqlca.Commit();
+  ASSERT_EQ(w.id_content->SetDataObject(u"d_og_comaffairrecord"), 1);
+  w.id_content->SetTransObject(&client::sqlca);
+  ASSERT_GT(w.id_content->Retrieve(), 5);
+  pb::DwEngine& dw = *w.id_content;
+  // A state the database cannot hold, as a record view over a nullable column would give.
+  dw.SetItem(1, u"issave", Value::Null());
+  w.wf_recheck_filter(u"affairid <= " + pb::StringOf(dw.GetItem(3, u"affairid")), u"m");
+  EXPECT_EQ(dw.RowCount(), 3);
+  EXPECT_TRUE(dw.GetItemString(1, u"issave").is_null());
+  EXPECT_EQ(dw.GetItemStatus(2, 0), pb::DwItemStatus::NotModified);
+  EXPECT_EQ(dw.GetItemString(3, u"issave"), Value::Text(u"8"));
+  const auto rows = AllCategories(w.dw_detail->engine());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(*rows[0].rowcount, 3);
+  EXPECT_EQ(*rows[0].nameorder, 502);
+  // Each count filters every retrieved row afresh; a filter the data store refuses counts 0.
+  EXPECT_GT(w.wf_check_filter(u"affairid > 0", u"all"), 3);
+  EXPECT_EQ(w.wf_check_filter(u"no_such_column = 1", u"bad"), 0);
+  EXPECT_EQ(w.wf_check_filter(u"affairid < 0", u"none"), 0);
+  EXPECT_EQ(AllCategories(w.dw_detail->engine()).size(), 2u);
+}
+
+TEST(PendingWindow, RecordListWithoutPageHandsNothingOn) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  EXPECT_FALSE(client::guo_tabpg_now.IsValid());
+  w.dw_content->Click(1);
+  w.dw_content->DoubleClick(0);
+  w.dw_content->RButtonDown(3);
+  w.dw_content_rowfocuschanged(2);
+  w.tab_1_selectionchanged(0, 5);
+  EXPECT_FALSE(client::guo_tabpg_now.IsValid());
+  // A category chosen before any drill-down filters a list without object: caption counts 0.
+  w.dw_detail->Click(1);
+  EXPECT_EQ(U8(w.gb_3->Text()), "待办项目记录：");
 }
 
 TEST(PendingWindow, LayoutOfTheEdgeSizes) {
