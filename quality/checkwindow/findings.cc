@@ -19,6 +19,7 @@
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_msgbox.h"
 #include "quality/checkwindow/w_dorvex.h"
+#include "quality/common/finding.h"
 #include "quality/common/rights.h"
 
 namespace quality {
@@ -109,7 +110,12 @@ long w_dorvex::dw_detail_clicked(long row) {
   content.SetTransObject(&client::sqlca);
   content.Retrieve();
   const std::u16string ls_condition = TextOr(detail.GetItemString(row, u"condition"));
-  content.SetFilter(pb::Len(ls_condition) > 1 ? std::u16string_view(ls_condition) : u"");
+  // A condition the record list cannot compile would leave the previous finding's filter in
+  // force; it shows no record instead.
+  if (content.SetFilter(pb::Len(ls_condition) > 1 ? std::u16string_view(ls_condition) : u"") !=
+      1) {
+    content.SetFilter(kNoRecordsCondition);
+  }
   content.Filter();
   if (dw_note->engine().RowCount() >= 1) {
     dw_note->engine().SetItem(1, u"note", detail.GetItemString(row, u"note"));

@@ -50,6 +50,7 @@ TEST_F(FindingsTest, AFindingClickReplaysItsRecords) {
   } cases[] = {
       {u"", 3},                 // records 2, 4, 5
       {u"issave='4'", 2},       // records 2, 5
+      {u"nosuch='4'", 0},       // does not compile on the record list: not the last filter
       {u"x", 3},                // one character: no filter
       {u"isnull(today())", 0},  // the findings that list no records
   };
