@@ -428,6 +428,19 @@ TEST_F(CheckRunTest, RequiredColumnsByTagWithTheirHeaderTexts) {
   EXPECT_EQ(Scalar(u"select count(*) from tc_ge_building where issave = 3"), 0);
 }
 
+TEST_F(CheckRunTest, EmptyMenuEndsNormallyWithTheNoDataMessage) {
+  Open();
+  pb::DwEngine& head = w->dw_head->engine();
+  while (head.RowCount() > 0) head.DeleteRow(1);
+  w->hpb_1->SetPosition(0);
+  RunCheck(*w, 1);
+  EXPECT_EQ(Titles(*rt), std::vector<std::u16string>{u"提示信息|本系统还没有录入数据!"});
+  EXPECT_EQ(w->dw_detail->engine().RowCount(), 0);
+  EXPECT_EQ(w->hpb_1->Position(), 0);
+  EXPECT_EQ(w->il_now, 0);
+  EXPECT_TRUE(w->sle_degree->Text().empty());
+}
+
 TEST_F(CheckRunTest, FilterTheEngineCannotTakeCountsNothing) {
   Open();
   w->id_content->SetDataObject(u"d_ge_building_f");
