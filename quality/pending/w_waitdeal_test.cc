@@ -311,9 +311,20 @@ TEST(PendingWindow, FormItemOpensItsFormPageAndListItemItsNarrowedList) {
   EXPECT_EQ(page.is_toolbarstatus.substr(4, 1), u"1");
   EXPECT_EQ(page.is_toolbarstatus.substr(7, 1), u"1");
   // A record click moves both lists to the record; a form view would not highlight it.
+  std::vector<std::string> handed;
+  for (const char16_t* e : {u"clicked", u"doubleclicked", u"rbuttondown"}) {
+    page.dw_1->On(e, [&handed, e](pb::ui::EventContext& c) -> long {
+      handed.push_back(U8(e) + " " + std::to_string(c.long_arg(2)));
+      return 0;
+    });
+  }
   w.dw_content->Click(2);
   EXPECT_EQ(page.dw_1->engine().GetRow(), 2);
   EXPECT_TRUE(w.dw_content->engine().IsSelected(2));
+  w.dw_content->RButtonDown(4);
+  w.dw_content->DoubleClick(3);
+  EXPECT_EQ(w.dw_content->engine().GetRow(), 2);
+  EXPECT_EQ(handed, (std::vector<std::string>{"clicked 2", "rbuttondown 4", "doubleclicked 3"}));
 }
 
 TEST(PendingWindow, FailuresInsideTheScanAreReportedAndTheScanGoesOn) {
@@ -375,6 +386,8 @@ TEST(PendingWindow, RecordViewsWithoutUpdateTableOrWithAnotherStateColumn) {
   client::sqlca.Execute(
       u"INSERT INTO ts_sysinfo VALUES (152, 100, 'fx_twotable', '两表', '', 2, '0000000000000', 1, "
       u"1, 1, 98, 1)");
+  client::sqlca.Execute(
+      u"INSERT INTO TS_RoleUserRight SELECT RoleID, 151, 151, 10 FROM TS_UserRole WHERE UserID = 1");
   client::sqlca.Commit();
   w_waitdeal& w = OpenPending();
   const long noupdate = RowOf(w, u"fx_noupdate");
@@ -400,6 +413,13 @@ TEST(PendingWindow, RecordViewsWithoutUpdateTableOrWithAnotherStateColumn) {
     }
     if (*f.nameorder == 152) conditions.push_back(U8(*f.condition));
   }
+  // A list page without update table cannot be narrowed: it shows nothing rather than every
+  // record of its view.
+  w.dw_head->Click(noupdate);
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  EXPECT_EQ(client::guo_tabpg_now->ii_rowcount, -1);
+  EXPECT_EQ(w.dw_content->engine().RowCount(), 0);
+  EXPECT_EQ(U8(w.gb_3->Text()), "【无更新表】待办项目记录：共0条");
   std::sort(conditions.begin(), conditions.end());
   EXPECT_EQ(conditions,
             (std::vector<std::string>{"tc_ge_personinfo_issave='1'", "tc_ge_personinfo_issave='2'",
@@ -486,6 +506,22 @@ TEST(PendingWindow, RecordListWithoutPageHandsNothingOn) {
   EXPECT_EQ(U8(w.gb_3->Text()), "待办项目记录：");
 }
 
+TEST(PendingWindow, EmptyItemListScansToZero) {
+  PendingDb db;
+  client::sqlca.Execute(u"DELETE FROM ts_sysinfo");
+  client::sqlca.Commit();
+  w_waitdeal& w = OpenPending();
+  EXPECT_EQ(w.dw_head->engine().RowCount(), 0);
+  EXPECT_EQ(w.hpb_1->MaxPosition(), 0);
+  w.cb_check->Click();
+  EXPECT_EQ(U8(w.sle_degree->Text()), "0");
+  const auto& boxes = db.runtime().message_boxes().records();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U8(boxes[0].text), "待办数量为0!");
+  EXPECT_EQ(w.tab_1->PageCount(), 0);
+  EXPECT_TRUE(db.runtime().focus().Is(w.dw_head));
+}
+
 TEST(PendingWindow, LayoutOfTheEdgeSizes) {
   PendingDb db;
   w_waitdeal& w = OpenPending();
@@ -524,6 +560,9 @@ TEST(PendingWindow, LayoutOfTheEdgeSizes) {
   EXPECT_EQ(w.cb_check->Y(), 848);
   EXPECT_EQ(geo(w.dw_content), (std::vector<int>{47, 1039, 2918, 426}));
 
+  // The resize event lays out with its width and height, whatever the size type.
+  ASSERT_EQ(w.UserResize(3653, 1796, 2), 1);
+  EXPECT_EQ(w.dw_content->Height(), 577);
   EXPECT_EQ(w.resize(300, 200), 0);
   EXPECT_EQ(w.hpb_1->Width(), -660);
   EXPECT_EQ(w.gb_3->Height(), -159);
