@@ -12,7 +12,7 @@
 // Both sides start from a fresh copy of the seeded file (copied outside the timing), so both do
 // the run's writes. Each time is the best of five interleaved runs, as wall time and as the
 // process's CPU time. Run by hand: bench_check [persons] [file] (default 100000 persons; the file
-// is seeded when it does not exist).
+// is seeded when it does not exist); BENCH_CHECK_DUMP=FILE also writes the traced statements.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -155,6 +155,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> statements;
   Fresh(file, work);
   const std::u16string rate = RunCheck(work, &statements);
+  // BENCH_CHECK_DUMP=FILE writes the traced statements, one a line, to see what the floor is.
+  if (const char* dump = std::getenv("BENCH_CHECK_DUMP")) {
+    if (std::FILE* f = std::fopen(dump, "w")) {
+      for (const std::string& sql : statements) std::fprintf(f, "%s\n", sql.c_str());
+      std::fclose(f);
+    }
+  }
 
   Time system, floor;
   for (int i = 0; i < 5; ++i) {
