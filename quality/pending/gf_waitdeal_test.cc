@@ -8,6 +8,7 @@
 #include "platform/client/menu.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_main.h"
+#include "platform/pb/dw_registry.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/utf.h"
@@ -135,6 +136,32 @@ TEST(Reminder, MenuEntryFoundWhateverItsCase) {
   const WaitDealOutcome out = RunWaitDeal();
   ASSERT_TRUE(out.contentid);
   EXPECT_EQ(*out.contentid, client::kWaitDealContentId);
+}
+
+TEST(Reminder, FourthFormViewWithoutUpdateTableKeepsTheOtherLines) {
+  PendingDb db;
+  pb::DwRegistry& registry = pb::DwRegistry::Global();
+  const pb::DwDefinition original = *registry.Find(u"d_ds_suggestionrecord_f");
+  pb::DwDefinition broken = original;
+  broken.update_table.clear();
+  registry.Register(broken);
+  db.runtime().message_boxes().QueueAnswer(1);
+  db.runtime().message_boxes().QueueAnswer(2);
+  const WaitDealOutcome out = RunWaitDeal();
+  registry.Register(original);
+  std::u16string expected;
+  for (int i = 0; i < 6; ++i) {
+    const long long n = db.Count(kDirect[i].sql);
+    if (i != 3 && n > 0) {
+      expected = AppendReminderLine(expected, static_cast<std::int32_t>(n), kDirect[i].caption);
+    }
+  }
+  EXPECT_EQ(U8(out.message), U8(expected));
+  const auto& boxes = db.runtime().message_boxes().records();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(U8(boxes[0].title), "?.issave");
+  EXPECT_EQ(U8(boxes[0].text), "ds_suggestionrecord");
+  EXPECT_EQ(U8(boxes[1].title), "待办事务提醒");
 }
 
 TEST(WaitCheck, ViewWithoutUpdateTableShowsItsBoxAndKeepsTheMessage) {

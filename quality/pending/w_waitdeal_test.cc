@@ -337,6 +337,8 @@ TEST(PendingWindow, FailuresInsideTheScanAreReportedAndTheScanGoesOn) {
   client::sqlca.Execute(
       u"CREATE TRIGGER refuse BEFORE UPDATE ON tc_og_rightrecord BEGIN SELECT RAISE(ABORT, "
       u"'no'); END");
+  client::sqlca.Execute(
+      u"INSERT INTO TS_RoleUserRight SELECT RoleID, 150, 150, 10 FROM TS_UserRole WHERE UserID = 1");
   client::sqlca.Commit();
   const long long flagged = db.Count(u"SELECT count(*) FROM tc_og_rightrecord WHERE issave = 8");
   w_waitdeal& w = OpenPending();
@@ -353,6 +355,16 @@ TEST(PendingWindow, FailuresInsideTheScanAreReportedAndTheScanGoesOn) {
   EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_rightrecord WHERE issave = 8"), flagged);
   // The items after the failures were scanned.
   EXPECT_GT(ReadCheckItem(w.dw_head->engine(), w.dw_head->engine().RowCount()).rowcount, 0);
+  // The item whose page cannot open leaves no page, no current page and redraw on.
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  w.dw_head->Click(missing);
+  EXPECT_EQ(w.dw_head->engine().GetRow(), missing);
+  EXPECT_EQ(w.tab_1->PageCount(), 0);
+  EXPECT_FALSE(client::guo_tabpg_now.IsValid());
+  EXPECT_TRUE(w.tab_1->redraw());
+  EXPECT_TRUE(w.dw_content->redraw());
+  EXPECT_EQ(w.dw_content->engine().RowCount(), 0);
+  EXPECT_EQ(U8(w.gb_3->Text()), "【无此项】待办项目记录：共0条");
 }
 
 TEST(PendingWindow, FailedSelectionStaysInItsRowButNotInTheTotal) {
