@@ -331,6 +331,22 @@ TEST_F(Check, FullLengthTextsKeepTheElementWhole) {
   EXPECT_EQ(a["_35"].size(), a["_34"].size());
   EXPECT_EQ(a["_1"].size(), a["_15"].size());
   EXPECT_EQ(a["_1"], std::string(a["_1"].size(), 'w'));
+
+  // Byte for byte: each half keeps its fixed text and short values whole and fits 1023 bytes by
+  // cutting its long values to one common length (162 in the first half, 163 in the second).
+  const std::string w1(162, 'w'), w2(163, 'w');
+  const std::string first =
+      " _1='" + w1 + "' _2='" + w1 + "' _3='" + w1 + "' _4='" + w1 +
+      "' _5='3\xB8\xF6' _6='2.39 GHz' _7='1.50 GB' _8='1' _9='1' _10='4' _11='1' _12='2'"
+      " _13='0' _14='1' _15='" + w1 + "' _16='WLAN' _17='1' _18='9999999999999999'"
+      " _19='9999999999999999' _20='9999999999999999' ";
+  const std::string second =
+      " _21='Good' _22='" + std::string(119, 'e') + "' _23='" + std::string(99, 'k') +
+      "' _24='\xCA\xC7' _25='' _26='' _27='' _28='' _29='' _30='' _31='' _32='' _33='1' _34='" +
+      w2 + "' _35='" + w2 + "' _36='" + w2 + "' _37='" + w2 + "' _38='7' _39='1' _40='0' />";
+  EXPECT_EQ(reply, "<ValueObject RESULTCODE='0' RESULT='success'" + first + second);
+  EXPECT_LE(first.size(), kReplyHalfBytes - 1);
+  EXPECT_LE(second.size(), kReplyHalfBytes - 1);
 }
 
 // Whether the check opened clientconfig/default.xml under the working folder, seen through

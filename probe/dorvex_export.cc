@@ -3,10 +3,12 @@
 // clash with the host's symbols.
 //
 // The sibling libraries are taken from the folder this library was loaded from, found through
-// dladdr on the export itself: the host ships them side by side, and no search path is trusted.
+// dladdr on the export itself when the library is loaded: the host ships them side by side, and
+// no search path is trusted.
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,11 +25,19 @@ std::string OwnFolder() {
   if (dladdr(reinterpret_cast<void*>(&Dorvex), &info) == 0 || info.dli_fname == nullptr) {
     return "";
   }
-  std::string path = info.dli_fname;
+  // The loader keeps the name the host passed; a relative one would be read against whatever
+  // folder is current at the time of the call, so it is made absolute now, as the loader saw it.
+  char* real = realpath(info.dli_fname, nullptr);
+  if (real == nullptr) return "";
+  std::string path = real;
+  std::free(real);
   size_t slash = path.rfind('/');
-  // A bare name (no folder known) gives no folder: the siblings are then not loaded at all.
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
+
+// Taken once when the library is loaded: the folder is the one the library came from, not one
+// the host (or anyone) may change to later.
+const std::string g_own_folder = OwnFolder();
 
 }  // namespace
 
@@ -36,7 +46,7 @@ extern "C" __attribute__((visibility("default"))) bool Dorvex(char16_t* out,
   if (out == nullptr || outChars <= 0) return false;
   try {
     char reply[kReplyBytes] = {};
-    if (!RunSystemCheck(reply, OwnFolder())) return false;
+    if (!RunSystemCheck(reply, g_own_folder)) return false;
     char16_t wide[kReplyBytes] = {};
     int n = MultiByteToWideChar(CP_THREAD_ACP, 0, reply, -1, wide, static_cast<int>(kReplyBytes));
     if (n <= 0) wide[0] = u'\0';

@@ -168,4 +168,30 @@ TEST_F(DorvexExport, SiblingsAreLoadedOnlyFromTheLibrarysOwnFolder) {
   dlclose(h);
 }
 
+// A host that loads the library by a relative name and then changes its working folder: the
+// siblings still come from the folder the library was loaded from.
+TEST_F(DorvexExport, RelativeLoadThenFolderChangeStillFindsTheSiblings) {
+  const std::filesystem::path lib = DORVEX_PROBE_LIBRARY;
+  std::filesystem::path copy = root_ / "copy";
+  std::filesystem::create_directories(copy);
+  std::filesystem::create_directories(root_ / "elsewhere");
+  for (const char* name : {"libDorvex.so", "libUlvane.so", "libKestrin.so", "libMorvid.so",
+                           "libTessal.so", "libQuillon.so"}) {
+    std::filesystem::copy_file(lib.parent_path() / name, copy / name);
+  }
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root_);
+  void* h = dlopen("copy/libDorvex.so", RTLD_NOW | RTLD_LOCAL);
+  std::filesystem::current_path(root_ / "elsewhere");
+  ASSERT_NE(h, nullptr) << dlerror();
+  auto fn = reinterpret_cast<DorvexFn>(dlsym(h, "Dorvex"));
+  ASSERT_NE(fn, nullptr);
+  char16_t out[4096] = {};
+  bool ok = fn(out, 4096);
+  std::filesystem::current_path(cwd);
+  dlclose(h);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(pb::Utf16ToUtf8(out), kWantReply);
+}
+
 }  // namespace

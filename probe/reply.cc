@@ -49,7 +49,27 @@ std::string RepairLeadBytes(std::string text) {
   return text;
 }
 
-std::string Escaped(const std::string& raw) { return EscapeReplyValue(RepairLeadBytes(raw)); }
+// Control characters in an attribute value: a conforming reader turns a literal tab, line feed
+// or carriage return into a blank, and refuses the document for any other one. The first three
+// become character references, so they read back as themselves; the others cannot be written in
+// XML at all and become '?'. A byte below 0x20 is never part of a two-byte character.
+std::string ReferenceControls(const std::string& escaped) {
+  std::string out;
+  out.reserve(escaped.size());
+  for (char c : escaped) {
+    switch (c) {
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      default: out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    }
+  }
+  return out;
+}
+
+std::string Escaped(const std::string& raw) {
+  return ReferenceControls(EscapeReplyValue(RepairLeadBytes(raw)));
+}
 
 std::string Int(std::int32_t v) {
   char buf[16];

@@ -3,7 +3,8 @@
 //
 // The element is written as the host's parser expects it: one line, single-quoted attributes in
 // a fixed order, two halves formatted separately. Values are escaped for an attribute value
-// (apostrophes included), so a sibling's text cannot break the element; each half is bounded to
+// (apostrophes included; tab, line feed and carriage return as character references, other
+// control characters as '?'), so a sibling's text cannot break the element; each half is bounded to
 // 1023 bytes by cutting values (never the fixed text) at character and entity boundaries, the
 // longest values first, so the element is always whole and at most 2090 bytes.
 #pragma once

@@ -28,7 +28,16 @@ inline std::map<std::string, std::string> ReadReplyAttributes(const std::string&
     std::string value;
     for (size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] != '&') {
-        value += raw[i];
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        // Attribute-value normalisation: literal white space reads as a blank, and any other
+        // control character makes the document unreadable.
+        if (c == '\t' || c == '\n' || c == '\r') {
+          value += ' ';
+        } else if (c < 0x20) {
+          return {};
+        } else {
+          value += raw[i];
+        }
         continue;
       }
       size_t semi = raw.find(';', i);
@@ -39,6 +48,16 @@ inline std::map<std::string, std::string> ReadReplyAttributes(const std::string&
       else if (ent == "&amp;") value += '&';
       else if (ent == "&quot;") value += '"';
       else if (ent == "&apos;") value += '\'';
+      else if (ent.size() > 3 && ent[1] == '#') {
+        // A decimal character reference to an ASCII character (the reply writes only those).
+        unsigned code = 0;
+        for (size_t k = 2; k + 1 < ent.size(); ++k) {
+          if (ent[k] < '0' || ent[k] > '9' || code > 0x7F) return {};
+          code = code * 10 + static_cast<unsigned>(ent[k] - '0');
+        }
+        if (code == 0 || code > 0x7F) return {};
+        value += static_cast<char>(code);
+      }
       else return {};
       i = semi;
     }

@@ -145,6 +145,38 @@ TEST(Reply, CutsLandOnCharacterAndEntityBoundaries) {
   EXPECT_EQ(CutAtCharBoundary(mixed, v.size()), v.size());  // made of whole characters
 }
 
+// A network-card answer or a sibling's text with line breaks or other control characters: a
+// conforming reader would turn literal breaks into blanks and refuse the rest, so the breaks go
+// in as character references and the unwritable characters as '?'.
+TEST(Reply, ControlCharactersReadBackOrBecomeQuestionMarks) {
+  ProbeFindings f;
+  f.net_text = "Intel(R) PRO/1000\r\n";
+  f.os_name = "a\tb\nc";
+  f.ie_proxy = std::string("x\x01y\x1Fz\x7F", 6);
+  std::string reply = BuildReply(f);
+  EXPECT_NE(reply.find(" _15='Intel(R) PRO/1000&#13;&#10;' "), std::string::npos) << reply;
+  EXPECT_NE(reply.find(" _1='a&#9;b&#10;c' "), std::string::npos) << reply;
+  for (char c : reply) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << reply;
+  auto a = ReadReplyAttributes(reply);
+  ASSERT_EQ(a.size(), 42u);
+  EXPECT_EQ(a["_15"], f.net_text);
+  EXPECT_EQ(a["_1"], f.os_name);
+  EXPECT_EQ(a["_36"], "x?y?z\x7F");
+}
+
+// A cut never splits a character reference.
+TEST(Reply, CutsKeepCharacterReferencesWhole) {
+  ProbeFindings f;
+  for (std::string* s : {&f.os_name, &f.os_language, &f.service_pack, &f.usb_chipset,
+                         &f.net_text, &f.adapter_type}) {
+    *s = std::string(300, '\n');
+  }
+  auto a = ReadReplyAttributes(BuildReply(f));
+  ASSERT_EQ(a.size(), 42u);
+  EXPECT_GT(a["_1"].size(), 10u);
+  EXPECT_EQ(a["_1"], std::string(a["_1"].size(), '\n'));
+}
+
 }  // namespace
 
 namespace {

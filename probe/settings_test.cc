@@ -93,6 +93,47 @@ TEST(Settings, ProbeSettingsDefaultsAndValidation) {
   EXPECT_EQ(bad.request_timeout_ms, 10000);
 }
 
+// The profile rules as the probe meets them, through the file and the front end.
+TEST(Settings, UrlSettingThroughTheProfileRules) {
+  SettingsRoot root;
+  struct Case {
+    const char* name;
+    const char* file;  // nullptr: no sys.ini at all
+    const char* want;  // nullptr: false and the buffer untouched
+  } cases[] = {
+      {"missing file", nullptr, nullptr},
+      {"missing key", "[t_url]\r\nOTHER=http://127.0.0.1:1\r\n", nullptr},
+      {"key in another section", "[t_uid]\r\nCGI_URL_HEADER=http://127.0.0.1:1\r\n", nullptr},
+      {"names without regard to case", "[T_Url]\r\nCgi_Url_Header=http://127.0.0.1:2\r\n",
+       "http://127.0.0.1:2"},
+      {"first key wins",
+       "[t_url]\r\nCGI_URL_HEADER=http://127.0.0.1:3\r\nCGI_URL_HEADER=http://127.0.0.1:4\r\n",
+       "http://127.0.0.1:3"},
+      {"first section wins",
+       "[t_url]\r\nX=1\r\n[t_url]\r\nCGI_URL_HEADER=http://127.0.0.1:5\r\n", nullptr},
+      {"trimmed", "  [ t_url ]\r\n\t CGI_URL_HEADER \t=  http://127.0.0.1:6 \t\r\n",
+       "http://127.0.0.1:6"},
+      {"one pair of quotes", "[t_url]\r\nCGI_URL_HEADER=\"'http://127.0.0.1:7'\"\r\n",
+       "'http://127.0.0.1:7'"},
+      {"quoted blanks kept", "[t_url]\r\nCGI_URL_HEADER=' x '\r\n", " x "},
+      {"quotes around nothing", "[t_url]\r\nCGI_URL_HEADER=\"\"\r\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    root.Remove("sysconfig/sys.ini");
+    if (c.file != nullptr) root.Write("sysconfig/sys.ini", c.file);
+    char buf[64];
+    std::fill(std::begin(buf), std::end(buf), '#');
+    bool got = ReadUrlSetting("CGI_URL_HEADER", buf);
+    if (c.want == nullptr) {
+      EXPECT_FALSE(got) << c.name;
+      EXPECT_EQ(buf[0], '#') << c.name;
+    } else {
+      EXPECT_TRUE(got) << c.name;
+      EXPECT_STREQ(buf, c.want) << c.name;
+    }
+  }
+}
+
 TEST(AnsiText, CutsNeverSplitACharacter) {
   const std::string s = "ab\xCA\xC7" "c\xB7\xF1";  // a b 是 c 否
   struct Case {

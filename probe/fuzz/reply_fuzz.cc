@@ -1,7 +1,7 @@
 // Fuzz target of the reply builder: arbitrary byte texts (apostrophes, entities, lone lead bytes,
 // any length) and numbers in every field. The reply must stay one whole element within its
 // bounds, and every value read back must be a prefix of what was put in (after the repair of
-// lead bytes without a trail byte, which become '?').
+// lead bytes without a trail byte and of control characters, which become '?').
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -61,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& got = a[name];
     bool prefix = got.size() <= raw->size();
     for (size_t i = 0; prefix && i < got.size(); ++i) {
-      prefix = got[i] == (*raw)[i] || (got[i] == '?' && static_cast<unsigned char>((*raw)[i]) >= 0x81);
+      const unsigned char r = static_cast<unsigned char>((*raw)[i]);
+      // '?' stands for a lead byte without its trail byte, or a control character XML cannot
+      // hold (tab, line feed and carriage return read back as themselves).
+      prefix = got[i] == (*raw)[i] ||
+               (got[i] == '?' && (r >= 0x81 || (r < 0x20 && r != '\t' && r != '\n' && r != '\r')));
     }
     Check(prefix, name, reply);
   }
