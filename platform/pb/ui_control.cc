@@ -157,6 +157,14 @@ void Control::SetProperty(std::u16string_view name, const Value& v) {
   if (key == u"textcolor") return SetTextColor(as_long());
   if (key == u"backcolor") return SetBackColor(as_long());
   if (key == u"taborder") return SetTabOrder(as_long());
+  // A progress bar's range and position are typed members: a script that names them must
+  // move the same bar that Position() reads.
+  if (auto* bar = dynamic_cast<HProgressBar*>(this)) {
+    if (key == u"position") return bar->SetPosition(as_long());
+    if (key == u"maxposition") return bar->SetMaxPosition(as_long());
+    if (key == u"minposition") return bar->SetMinPosition(as_long());
+    if (key == u"setstep") return bar->SetSetStep(as_long());
+  }
   bag_[key] = v;
   RecordWrite(*this, key, v);
 }
@@ -174,6 +182,12 @@ Value Control::GetProperty(std::u16string_view name) const {
   if (key == u"textcolor") return Value::Long(text_color_);
   if (key == u"backcolor") return Value::Long(back_color_);
   if (key == u"taborder") return Value::Long(tab_order_);
+  if (const auto* bar = dynamic_cast<const HProgressBar*>(this)) {
+    if (key == u"position") return Value::Long(bar->Position());
+    if (key == u"maxposition") return Value::Long(bar->MaxPosition());
+    if (key == u"minposition") return Value::Long(bar->MinPosition());
+    if (key == u"setstep") return Value::Long(bar->SetStep());
+  }
   auto it = bag_.find(key);
   return it == bag_.end() ? Value() : it->second;
 }

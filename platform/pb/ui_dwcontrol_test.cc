@@ -60,6 +60,16 @@ TEST_F(UiDwControlTest, RowChangesPassTheGateAndARefusalKeepsTheRow) {
   dw.KeyTo(2);  // refused by the gate
   EXPECT_EQ(dw.engine().GetRow(), 3);
   EXPECT_EQ(log, (Log{"changing 3->2"}));
+  // A click that the control lets through meets the same gate.
+  log.clear();
+  EXPECT_EQ(dw.Click(2), 0);
+  EXPECT_EQ(dw.engine().GetRow(), 3);
+  EXPECT_EQ(log, (Log{"changing 3->2"}));
+  // And so does a script's own SetRow.
+  log.clear();
+  dw.engine().SetRow(2);
+  EXPECT_EQ(dw.engine().GetRow(), 3);
+  EXPECT_EQ(log, (Log{"changing 3->2"}));
 }
 
 TEST_F(UiDwControlTest, ClickAnsweredZeroMovesTheRowAndOneKeepsIt) {

@@ -329,6 +329,15 @@ TEST(UiControlTest, FocusAndTypingFollowTheControlsState) {
   EXPECT_EQ(hpb.Position(), 12);
   EXPECT_EQ(hpb.MaxPosition(), 12);
   EXPECT_EQ(hpb.MinPosition(), 0);
+  // By name, the bar's own members, in any case.
+  hpb.SetProperty(u"Position", Value::Long(5));
+  hpb.SetProperty(u"MaxPosition", Value::Long(40));
+  EXPECT_EQ(hpb.Position(), 5);
+  EXPECT_EQ(hpb.MaxPosition(), 40);
+  EXPECT_EQ(hpb.GetProperty(u"position"), Value::Long(5));
+  EXPECT_EQ(hpb.GetProperty(u"MAXPOSITION"), Value::Long(40));
+  EXPECT_EQ(hpb.GetProperty(u"minposition"), Value::Long(0));
+  EXPECT_EQ(hpb.GetProperty(u"setstep"), Value::Long(10));
 }
 
 class Frame : public Window {
