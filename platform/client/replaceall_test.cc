@@ -18,6 +18,8 @@ TEST(ReplaceAll, Cases) {
       {u"'", u"'", u"''", u"''"},
       // Left to right, no overlap: "aaa" holds one "aa" at the start, then a lone "a".
       {u"aaa", u"aa", u"b", u"ba"},
+      // Removing "ab" from "aabb" leaves an "ab" made of the text around it: kept.
+      {u"aabb", u"ab", u"", u"ab"},
       {u"~~~'", u"~~~'", u"~'", u"~'"},
       {u"x~~~~'", u"~~~'", u"~'", u"x~~'"},
       {u"abc", u"", u"x", u"abc"},

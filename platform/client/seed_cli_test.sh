@@ -44,6 +44,26 @@ contains "$dir/err" "refusing to overwrite" "refusal"
 [ "$(cat "$dir/notes.txt")" = "keep me" ] || { echo "FAIL: foreign file changed"; fails=$((fails + 1)); }
 expect 1 "missing directory" -- "$dorvex" seed --db "$dir/none/a.db"
 contains "$dir/err" "No such file or directory" "missing directory message"
+[ -e "$dir/none" ] && { echo "FAIL: a missing directory was created"; fails=$((fails + 1)); }
+
+# Files that cannot be read as a database: a directory, a pipe (never opened, so never waited
+# on) and, where permissions bind, a file nobody may read.
+mkdir "$dir/adir"
+expect 1 "a directory" -- "$dorvex" seed --db "$dir/adir"
+contains "$dir/err" "refusing to overwrite" "directory refusal"
+[ -z "$(ls "$dir/adir")" ] || { echo "FAIL: written into a directory"; fails=$((fails + 1)); }
+if mkfifo "$dir/pipe" 2>/dev/null; then
+  expect 1 "a pipe" -- timeout 20 "$dorvex" seed --db "$dir/pipe"
+  contains "$dir/err" "not a regular file" "pipe refusal"
+  [ -p "$dir/pipe" ] || { echo "FAIL: the pipe was replaced"; fails=$((fails + 1)); }
+fi
+if [ "$(id -u)" -ne 0 ]; then  # root reads anything
+  cp "$dir/a.db" "$dir/locked.db" && chmod 000 "$dir/locked.db"
+  expect 1 "unreadable" -- "$dorvex" seed --db "$dir/locked.db"
+  contains "$dir/err" "refusing to overwrite" "unreadable refusal"
+  chmod 600 "$dir/locked.db"
+  cmp -s "$dir/a.db" "$dir/locked.db" || { echo "FAIL: unreadable file changed"; fails=$((fails + 1)); }
+fi
 
 left=$(ls "$dir" | grep -c seed- || true)
 [ "$left" -eq 0 ] || { echo "FAIL: temporary files left: $(ls "$dir")"; fails=$((fails + 1)); }

@@ -118,6 +118,16 @@ TEST_F(ClientUiTest, PagesTakeTheirViewOrFailCleanly) {
     EXPECT_FALSE(bad->opened());
     EXPECT_EQ(bad->dw_1->engine().definition(), nullptr);
     EXPECT_EQ(bad->dw_1->engine().Retrieve(), -1);
+    // What an opener does with the page next answers as failures, not as a crash.
+    pb::DwEngine& e = bad->dw_1->engine();
+    EXPECT_EQ(e.GetSQLSelect(), u"");
+    EXPECT_NE(e.Modify(u"DataWindow.Table.Select = 'SELECT 1'"), u"");
+    EXPECT_EQ(e.Describe(u"DataWindow.Table.UpdateTable"), u"!");
+    EXPECT_EQ(e.RowCount(), 0);
+    bad->ii_rowcount = static_cast<std::int16_t>(e.Retrieve());
+    bad->TriggerEvent(u"ue_refreshtab");
+    bad->dw_1->TriggerEvent(u"ue_rowcountchanged");
+    EXPECT_EQ(tab.CloseTab(*bad), 1);
   }
   ASSERT_EQ(tab.OpenTabWithParm(none, pb::ui::Parm(0.0), 0), 1);
   EXPECT_FALSE(none->opened());
