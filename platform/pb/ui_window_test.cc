@@ -122,6 +122,41 @@ TEST(UiWindowTest, GeometryIsSixteenBitAndRecorded) {
   EXPECT_EQ(rt->recorder().Of(u"", u"pointer")[0].value, Value::Long(8));
 }
 
+TEST(UiWindowTest, TextColoursFontAndTagAreTypedAndRecorded) {
+  ScopedRuntime rt;
+  SingleLineEdit sle;
+  sle.set_name(u"sle_1");
+  // The runtime's defaults: window text on button face, 宋体 9 points, normal weight.
+  EXPECT_EQ(sle.TextColor(), 33554432);
+  EXPECT_EQ(sle.BackColor(), 67108864);
+  EXPECT_EQ(sle.font().face, u"宋体");
+  EXPECT_EQ(sle.font().size, 9);
+  EXPECT_EQ(sle.font().weight, 400);
+  EXPECT_TRUE(sle.Enabled());
+  EXPECT_TRUE(sle.Visible());
+  rt->recorder().Start();
+  Font bold;
+  bold.size = 10;
+  bold.weight = 700;
+  bold.charset = 134;
+  sle.SetFont(bold);
+  sle.SetProperty(u"TextColor", Value::Long(16777215));
+  sle.SetProperty(u"BackColor", Value::Long(536870912));
+  sle.SetProperty(u"Tag", Value::Text(u"9"));
+  sle.SetProperty(u"Enabled", Value::Bool(false));
+  sle.SetProperty(u"Text", Value::Text(u"合格率"));
+  EXPECT_EQ(sle.font().weight, 700);
+  EXPECT_EQ(sle.TextColor(), 16777215);
+  EXPECT_EQ(sle.GetProperty(u"backcolor"), Value::Long(536870912));
+  EXPECT_EQ(sle.Tag(), u"9");
+  EXPECT_FALSE(sle.Enabled());
+  EXPECT_EQ(sle.Text(), u"合格率");
+  EXPECT_EQ(Utf16ToUtf8(rt->recorder().Transcript()),
+            "sle_1.facename=宋体\nsle_1.textsize=10\nsle_1.weight=700\nsle_1.fontcharset=134\n"
+            "sle_1.fontpitch=2\nsle_1.fontfamily=2\nsle_1.textcolor=16777215\n"
+            "sle_1.backcolor=536870912\nsle_1.tag=9\nsle_1.enabled=false\nsle_1.text=合格率\n");
+}
+
 TEST(UiWindowTest, NothingIsRecordedUntilStarted) {
   ScopedRuntime rt;
   StaticText st;
