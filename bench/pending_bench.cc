@@ -5,7 +5,8 @@
 // item's pending selection, the state-8 marks and their saves, the categories, the first item's
 // drill-down page) and everything closed. The floor is every statement that run sent to SQLite,
 // captured with their bound values by a trace of one run, replayed back to back through the raw
-// C API on a connection of its own: prepared, stepped to the end reading every column, finalized.
+// C API on a fresh connection, as the command opens one: prepared, stepped to the end reading
+// every column, finalized.
 //
 // A first scan marks the due affairs; the timed runs come after it, so that both sides see the
 // same data. Each time is the best of five interleaved runs, as wall time and as the process's
@@ -145,16 +146,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> statements;
   const long long total = RunPending(file, &statements);
 
-  pb::Transaction floor_db;  // registers today() and relativedate for the replay
-  if (floor_db.Connect(file) != 0) return 1;
-  floor_db.Rollback();
-
   Time system, floor;
   for (int i = 0; i < 5; ++i) {
     Measure(system, [&] { RunPending(file, nullptr); });
-    Measure(floor, [&] { RunFloor(floor_db.handle(), statements); });
+    Measure(floor, [&] {
+      pb::Transaction floor_db;  // registers today() and relativedate for the replay
+      if (floor_db.Connect(file) != 0) std::exit(1);
+      floor_db.Rollback();
+      RunFloor(floor_db.handle(), statements);
+      floor_db.Disconnect();
+    });
   }
-  floor_db.Disconnect();
 
   std::printf("pending scan, %lld persons, %zu statements, %lld pending records\n", persons,
               statements.size(), total);
