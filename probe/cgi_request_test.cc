@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "probe/probe_test_env.h"
 
 namespace {
@@ -37,6 +39,19 @@ TEST_F(CgiRequest, LogRequestCarriesTheTextInAddressAndBody) {
   EXPECT_EQ(r[0].Header("User-Agent"), "probe_requests_test");
   EXPECT_EQ(r[0].Header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(r[0].Header("Accept"), "*/*");
+}
+
+// Each request sets direct access first: a proxy named by the environment (one that does not
+// exist here) is never used, so the request still reaches the service.
+TEST_F(CgiRequest, RequestsGoDirectWhateverProxyTheEnvironmentNames) {
+  setenv("http_proxy", "http://127.0.0.1:9", 1);
+  setenv("HTTP_PROXY", "http://127.0.0.1:9", 1);
+  std::string answer = SendCgiRequest(
+      (web_.BaseUrl() + "/Entry.cgi?service=WRITE_LOG&app=pavora&pass=x").c_str(), "x");
+  unsetenv("http_proxy");
+  unsetenv("HTTP_PROXY");
+  EXPECT_EQ(answer, "OK");
+  EXPECT_EQ(web_.Requests().size(), 1u);
 }
 
 TEST_F(CgiRequest, FailedRequestsAnswerEmpty) {

@@ -52,7 +52,11 @@ struct FakeSiblings {
 };
 FakeSiblings* g = nullptr;
 
+// Writes an export's answer; the probe must hand over every buffer zero-filled.
 void Put(char* out, const std::string& s, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    ASSERT_EQ(out[i], '\0') << "buffer of " << size << " bytes not zero-filled at " << i;
+  }
   ASSERT_LT(s.size(), size);
   std::memcpy(out, s.c_str(), s.size() + 1);
 }
@@ -277,6 +281,16 @@ TEST_F(Check, CallsAndLogRequestsInTheirOrder) {
     EXPECT_EQ(reqs[i].target, log + texts[i]) << i;
     EXPECT_EQ(reqs[i].body, texts[i]) << i;
   }
+}
+
+TEST_F(Check, LibrariesLoadedInOrderFromTheFolderAndAllFreed) {
+  std::vector<std::string> loads;
+  win32::WatchLoads(&loads);
+  Run();
+  win32::WatchLoads(nullptr);
+  EXPECT_EQ(loads, (std::vector<std::string>{Path("Ulvane"), Path("Kestrin"), Path("Morvid"),
+                                             Path("Tessal"), Path("Quillon")}));
+  // TearDown checks that every handle was freed.
 }
 
 TEST_F(Check, ExactReply) {

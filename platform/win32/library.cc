@@ -23,6 +23,7 @@ struct Registry {
   std::map<std::string, win32::FakeExports> fakes;
   std::map<const Module*, std::unique_ptr<Module>> open;
   std::map<std::string, void*> resident;  // path -> dlopen handle, kept until unload
+  std::vector<std::string>* load_watch = nullptr;
 
   ~Registry() {
     for (auto& [path, dl] : resident) dlclose(dl);
@@ -60,6 +61,7 @@ HMODULE LoadLibraryA(LPCSTR path) {
   }
   Module* raw = m.get();
   r.open.emplace(raw, std::move(m));
+  if (r.load_watch != nullptr) r.load_watch->emplace_back(path);
   return raw;
 }
 
@@ -99,6 +101,12 @@ void UnregisterFakeLibrary(const std::string& path) {
   Registry& r = Reg();
   std::lock_guard lock(r.mu);
   r.fakes.erase(path);
+}
+
+void WatchLoads(std::vector<std::string>* sink) {
+  Registry& r = Reg();
+  std::lock_guard lock(r.mu);
+  r.load_watch = sink;
 }
 
 int OpenLibraryCount() {

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -42,5 +43,10 @@ void UnregisterFakeLibrary(const std::string& path);
 // Number of handles loaded and not yet freed (fakes included); lets tests prove every load is
 // paired with a free.
 int OpenLibraryCount();
+
+// While `sink` is set, every successful LoadLibraryA appends its path to it, in call order;
+// nullptr stops the watch. Lets tests see the order in which libraries are loaded.
+// REQUIRES: `sink` outlives the watch.
+void WatchLoads(std::vector<std::string>* sink);
 
 }  // namespace win32

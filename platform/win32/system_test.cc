@@ -1,6 +1,9 @@
 // Library loading, version, module name and local time: the Windows answers the probe relies on.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/win32/library.h"
 #include "platform/win32/localtime.h"
 #include "platform/win32/module.h"
@@ -43,6 +46,23 @@ TEST(Library, FakeModuleAnswersFromItsTableAndIsCounted) {
   EXPECT_EQ(win32::OpenLibraryCount(), before);
   win32::UnregisterFakeLibrary("/fake/libX.so");
   EXPECT_EQ(LoadLibraryA("/fake/libX.so"), nullptr);
+}
+
+TEST(Library, WatchedLoadsInCallOrder) {
+  win32::RegisterFakeLibrary("/fake/libA.so", {});
+  win32::RegisterFakeLibrary("/fake/libB.so", {});
+  std::vector<std::string> loads;
+  win32::WatchLoads(&loads);
+  HMODULE b = LoadLibraryA("/fake/libB.so");
+  HMODULE none = LoadLibraryA("/fake/libNone.so");  // failed loads are not listed
+  HMODULE a = LoadLibraryA("/fake/libA.so");
+  win32::WatchLoads(nullptr);
+  HMODULE unwatched = LoadLibraryA("/fake/libA.so");
+  EXPECT_EQ(loads, (std::vector<std::string>{"/fake/libB.so", "/fake/libA.so"}));
+  EXPECT_EQ(none, nullptr);
+  for (HMODULE m : {a, b, unwatched}) EXPECT_TRUE(FreeLibrary(m));
+  win32::UnregisterFakeLibrary("/fake/libA.so");
+  win32::UnregisterFakeLibrary("/fake/libB.so");
 }
 
 TEST(Library, RealLibraryByFullPath) {
