@@ -544,6 +544,8 @@ TEST_F(Check, MissingLibrariesDeliverNothingAndTheCheckGoesOn) {
   EXPECT_EQ(a["_5"], "3\xB8\xF6");  // the web service still counts
   EXPECT_EQ(a["_24"], "\xB7\xF1");
   EXPECT_EQ(a["_38"], "0");
+  EXPECT_EQ(a["RESULTCODE"], "0");
+  EXPECT_EQ(a["RESULT"], "success");
   EXPECT_EQ(web_.Requests().size(), 15u);
 }
 

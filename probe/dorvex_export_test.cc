@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/broadband/web_service.h"
 #include "platform/pb/utf.h"
@@ -108,6 +111,24 @@ TEST_F(DorvexExport, ReplyInUtf16AsTheHostReadsIt) {
   char16_t again[4096] = {};
   ASSERT_TRUE(dorvex_(again, 4096));
   EXPECT_EQ(std::u16string(again), std::u16string(out));
+}
+
+// Hosts may call from several threads at once; each call is independent of the others.
+TEST_F(DorvexExport, CallsFromSeveralThreadsAtOnceEachGetTheWholeReply) {
+  constexpr int kThreads = 4, kCalls = 3;
+  std::vector<std::string> replies(kThreads * kCalls);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int c = 0; c < kCalls; ++c) {
+        std::vector<char16_t> out(4096, u'#');
+        if (dorvex_(out.data(), 4096)) replies[t * kCalls + c] = pb::Utf16ToUtf8(out.data());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (const std::string& r : replies) EXPECT_EQ(r, kWantReply);
+  EXPECT_EQ(web_.Requests().size(), 15u * kThreads * kCalls);
 }
 
 TEST_F(DorvexExport, ShortBufferGetsTheBeginningAndANul) {

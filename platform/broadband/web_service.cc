@@ -250,10 +250,17 @@ std::string WebServiceDouble::Answer(const RecordedRequest& r, const WebServiceO
       std::filesystem::path dir = std::filesystem::path(o.settings_root) / "sysconfig";
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
-      std::ofstream out(dir / "uid.ini", std::ios::binary | std::ios::trunc);
-      out << "[t_uid]\r\nTEMP_USBCOUNT="
-          << (o.usb_count_text.empty() ? std::to_string(*o.usb_count) : o.usb_count_text)
-          << "\r\n";
+      // Written aside and renamed into place: a check reading the file meanwhile (another
+      // check's count request may be answered at that moment) sees the old count or the new
+      // one, never a file cut short.
+      const std::filesystem::path part = dir / "uid.ini.part";
+      {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << "[t_uid]\r\nTEMP_USBCOUNT="
+            << (o.usb_count_text.empty() ? std::to_string(*o.usb_count) : o.usb_count_text)
+            << "\r\n";
+      }
+      std::filesystem::rename(part, dir / "uid.ini", ec);
     }
     return "OK";
   }
