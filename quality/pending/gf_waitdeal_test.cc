@@ -55,7 +55,7 @@ std::u16string ExpectedMessage(PendingDb& db, int first) {
   return m;
 }
 
-TEST(Reminder, NullDaysCountsNothingAndShowsNothing) {
+TEST(PendingReminder, NullDaysCountsNothingAndShowsNothing) {
   PendingDb db(1, Value::Null());
   const WaitDealOutcome out = RunWaitDeal();
   EXPECT_FALSE(out.counted);
@@ -63,7 +63,7 @@ TEST(Reminder, NullDaysCountsNothingAndShowsNothing) {
   EXPECT_EQ(db.runtime().pointer(), 0);
 }
 
-TEST(Reminder, CountsTheSixTypesAndOpensThePendingWindowOnTheFirstButton) {
+TEST(PendingReminder, CountsTheSixTypesAndOpensThePendingWindowOnTheFirstButton) {
   PendingDb db;
   const std::u16string expected = ExpectedMessage(db, 0);
   ASSERT_FALSE(expected.empty());
@@ -87,7 +87,7 @@ TEST(Reminder, CountsTheSixTypesAndOpensThePendingWindowOnTheFirstButton) {
   EXPECT_EQ(U8(client::MainWindow()->last_opened()->ClassName()), "w_waitdeal");
 }
 
-TEST(Reminder, OtherButtonOpensNothingAndNothingIsWritten) {
+TEST(PendingReminder, OtherButtonOpensNothingAndNothingIsWritten) {
   PendingDb db;
   const long long flagged_before =
       db.Count(u"SELECT count(*) FROM tc_og_comaffairrecord WHERE issave = 8");
@@ -100,7 +100,7 @@ TEST(Reminder, OtherButtonOpensNothingAndNothingIsWritten) {
             flagged_before);
 }
 
-TEST(Reminder, DaysThatAreNoWholeNumberLeaveOutTheFirstTwoTypes) {
+TEST(PendingReminder, DaysThatAreNoWholeNumberLeaveOutTheFirstTwoTypes) {
   for (const char16_t* days : {u"", u"abc", u"7 ", u"-1", u"123456", u"7)or(1=1"}) {
     PendingDb db(1, Value::Text(days));
     db.runtime().message_boxes().QueueAnswer(2);
@@ -110,13 +110,13 @@ TEST(Reminder, DaysThatAreNoWholeNumberLeaveOutTheFirstTwoTypes) {
   }
 }
 
-TEST(Reminder, LeadingZerosCountAsTheNumber) {
+TEST(PendingReminder, LeadingZerosCountAsTheNumber) {
   PendingDb db(1, Value::Text(u"007"));
   db.runtime().message_boxes().QueueAnswer(2);
   EXPECT_EQ(U8(RunWaitDeal().message), U8(ExpectedMessage(db, 0)));
 }
 
-TEST(Reminder, MissingMenuEntryOpensNothingSilently) {
+TEST(PendingReminder, MissingMenuEntryOpensNothingSilently) {
   PendingDb db;
   client::sqlca.Execute(u"UPDATE ts_sysinfo SET stringpara = 'w_other' WHERE contentid = 901");
   client::sqlca.Commit();
@@ -128,7 +128,7 @@ TEST(Reminder, MissingMenuEntryOpensNothingSilently) {
   EXPECT_EQ(db.runtime().message_boxes().records().size(), 1u);
 }
 
-TEST(Reminder, MenuEntryFoundWhateverItsCase) {
+TEST(PendingReminder, MenuEntryFoundWhateverItsCase) {
   PendingDb db;
   client::sqlca.Execute(u"UPDATE ts_sysinfo SET stringpara = 'W_WaitDeal' WHERE contentid = 901");
   client::sqlca.Commit();
@@ -138,7 +138,7 @@ TEST(Reminder, MenuEntryFoundWhateverItsCase) {
   EXPECT_EQ(*out.contentid, client::kWaitDealContentId);
 }
 
-TEST(Reminder, FourthFormViewWithoutUpdateTableKeepsTheOtherLines) {
+TEST(PendingReminder, FourthFormViewWithoutUpdateTableKeepsTheOtherLines) {
   PendingDb db;
   pb::DwRegistry& registry = pb::DwRegistry::Global();
   const pb::DwDefinition original = *registry.Find(u"d_ds_suggestionrecord_f");
@@ -164,7 +164,7 @@ TEST(Reminder, FourthFormViewWithoutUpdateTableKeepsTheOtherLines) {
   EXPECT_EQ(U8(boxes[1].title), "待办事务提醒");
 }
 
-TEST(WaitCheck, ViewWithoutUpdateTableShowsItsBoxAndKeepsTheMessage) {
+TEST(PendingWaitCheck, ViewWithoutUpdateTableShowsItsBoxAndKeepsTheMessage) {
   PendingDb db;
   const std::u16string out = gf_waitcheck(u"fx_noupdate", u" 1=1 ", u"有1条x", u"y");
   EXPECT_EQ(U8(out), "有1条x");
@@ -174,7 +174,7 @@ TEST(WaitCheck, ViewWithoutUpdateTableShowsItsBoxAndKeepsTheMessage) {
   EXPECT_EQ(U8(boxes[0].text), "fx_noupdate");
 }
 
-TEST(WaitCheck, QuotedStatementIsCountedAndUnknownViewsAndBadSqlAddNoLine) {
+TEST(PendingWaitCheck, QuotedStatementIsCountedAndUnknownViewsAndBadSqlAddNoLine) {
   PendingDb db;
   const long long n = db.Count(
       u"SELECT count(*) FROM tc_ge_personinfo WHERE issave IN (0,8) AND idcardtype = '01' AND "

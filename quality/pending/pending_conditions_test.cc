@@ -16,7 +16,7 @@ using pb::Value;
 
 std::string U8(std::u16string_view s) { return pb::Utf16ToUtf8(s); }
 
-TEST(LookAhead, OnlyOneToFiveDigitsGiveDays) {
+TEST(PendingLookAhead, OnlyOneToFiveDigitsGiveDays) {
   struct Case {
     Value element;
     LookAhead::State state;
@@ -46,7 +46,7 @@ TEST(LookAhead, OnlyOneToFiveDigitsGiveDays) {
   }
 }
 
-TEST(ReminderTypes, SixTypesWithTheDaysWrittenIn) {
+TEST(PendingReminderTypes, SixTypesWithTheDaysWrittenIn) {
   const auto types = ReminderTypes(LookAhead::Days(7));
   ASSERT_EQ(types.size(), 6u);
   EXPECT_EQ(U8(types[0].key), "sv_mlprecheck");
@@ -67,14 +67,14 @@ TEST(ReminderTypes, SixTypesWithTheDaysWrittenIn) {
   }
 }
 
-TEST(ReminderTypes, WithoutANumberOnlyTheOpenCasesAndNothingWhenOff) {
+TEST(PendingReminderTypes, WithoutANumberOnlyTheOpenCasesAndNothingWhenOff) {
   const auto types = ReminderTypes(LookAhead::Read(Value::Text(u"abc")));
   ASSERT_EQ(types.size(), 4u);
   EXPECT_EQ(U8(types[0].key), "og_comaffairrecord");
   EXPECT_TRUE(ReminderTypes(LookAhead::Read(Value::Null())).empty());
 }
 
-TEST(ReminderCount, ConditionAndRewriteGiveTheStatementOfTheExamples) {
+TEST(PendingReminderCount, ConditionAndRewriteGiveTheStatementOfTheExamples) {
   const std::u16string c = ReminderCountCondition(u"T.issave", u" transactinfo = 2 ");
   EXPECT_EQ(U8(c), " ( T.issave in ( 0,8 ) and  transactinfo = 2 ");
   struct Case {
@@ -94,7 +94,7 @@ TEST(ReminderCount, ConditionAndRewriteGiveTheStatementOfTheExamples) {
   for (const Case& k : cases) EXPECT_EQ(U8(EscapedRewrite(k.select, c)), k.modify);
 }
 
-TEST(ReminderMessage, LinesJoinedByCrLfWithoutHeadingOrTrailer) {
+TEST(PendingReminderMessage, LinesJoinedByCrLfWithoutHeadingOrTrailer) {
   std::u16string m = AppendReminderLine(u"", 3, u"将要到达下次复审时间的低保户");
   EXPECT_EQ(U8(m), "有3条将要到达下次复审时间的低保户");
   m = AppendReminderLine(m, 12, u"待办便民事务信息");
@@ -144,7 +144,7 @@ TEST(PendingSelection, SpliceWithoutWhereClause) {
             "= ~'A~' ) ORDER BY a'");
 }
 
-TEST(DeadlineCategory, FiltersAndMessagesPerKey) {
+TEST(PendingDeadlineCategory, FiltersAndMessagesPerKey) {
   const LookAhead seven = LookAhead::Days(7);
   auto c = DeadlineCategoryOf(u"sv_mlprecheck", seven);
   ASSERT_TRUE(c);
@@ -165,7 +165,7 @@ TEST(DeadlineCategory, FiltersAndMessagesPerKey) {
   EXPECT_FALSE(DeadlineCategoryOf(u"ge_building", seven));
 }
 
-TEST(StateAndDrillDown, Texts) {
+TEST(PendingStateAndDrillDown, Texts) {
   EXPECT_EQ(U8(StateCategoryFilter(u"tc_x_issave", u"1")), "tc_x_issave='1'");
   EXPECT_EQ(U8(DrillDownStateCondition(u"t")), "( t.issave in ( 1,2,3,8 ) ");
   EXPECT_EQ(U8(DrillDownRewrite(u"SELECT a FROM t WHERE b = 1 ORDER BY a",
