@@ -8,8 +8,8 @@
 #include <dlfcn.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/win32/codepage.h"
@@ -26,11 +26,13 @@ std::string OwnFolder() {
     return "";
   }
   // The loader keeps the name the host passed; a relative one would be read against whatever
-  // folder is current at the time of the call, so it is made absolute now, as the loader saw it.
-  char* real = realpath(info.dli_fname, nullptr);
-  if (real == nullptr) return "";
-  std::string path = real;
-  std::free(real);
+  // folder is current at the time of the call, so it is made absolute now, as the loader saw it
+  // (links are not followed: the siblings lie beside the name the host loaded).
+  // A bare name (no folder known) gives no folder: the siblings are then not loaded at all.
+  if (std::strchr(info.dli_fname, '/') == nullptr) return "";
+  std::error_code ec;
+  std::string path = std::filesystem::absolute(info.dli_fname, ec).string();
+  if (ec) return "";
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }

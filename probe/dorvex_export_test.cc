@@ -113,6 +113,22 @@ TEST_F(DorvexExport, ReplyInUtf16AsTheHostReadsIt) {
   EXPECT_EQ(std::u16string(again), std::u16string(out));
 }
 
+// A host that unloads the library and loads it again: the second life starts clean (the
+// siblings released at the unload are loaded anew) and answers the same.
+TEST_F(DorvexExport, UnloadAndReloadAnswersTheSame) {
+  char16_t out[4096] = {};
+  ASSERT_TRUE(dorvex_(out, 4096));
+  ASSERT_EQ(dlclose(handle_), 0);
+  handle_ = dlopen(DORVEX_PROBE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle_, nullptr) << dlerror();
+  dorvex_ = reinterpret_cast<DorvexFn>(dlsym(handle_, "Dorvex"));
+  ASSERT_NE(dorvex_, nullptr);
+  char16_t again[4096] = {};
+  ASSERT_TRUE(dorvex_(again, 4096));
+  EXPECT_EQ(pb::Utf16ToUtf8(again), kWantReply);
+  EXPECT_EQ(web_.Requests().size(), 30u);
+}
+
 // Hosts may call from several threads at once; each call is independent of the others.
 TEST_F(DorvexExport, CallsFromSeveralThreadsAtOnceEachGetTheWholeReply) {
   constexpr int kThreads = 4, kCalls = 3;
