@@ -84,7 +84,7 @@ void w_dorvex::wf_open(int as_row) {
   }
 
   luo_dw->ii_issingle = 1;
-  luo_dw->ii_rowcount = static_cast<std::int16_t>(luo_dw->dw_1->engine().Retrieve());
+  luo_dw->ii_rowcount = luo_dw->dw_1->engine().Retrieve();
   luo_dw->SetText(ls_disptitle);
   luo_dw->dw_1->SetTag(pb::StringOf(Value::Long(ll_menuid)));
   luo_dw->is_stringpara = ls_stringpara;

@@ -124,7 +124,7 @@ TEST_F(ClientUiTest, PagesTakeTheirViewOrFailCleanly) {
     EXPECT_NE(e.Modify(u"DataWindow.Table.Select = 'SELECT 1'"), u"");
     EXPECT_EQ(e.Describe(u"DataWindow.Table.UpdateTable"), u"!");
     EXPECT_EQ(e.RowCount(), 0);
-    bad->ii_rowcount = static_cast<std::int16_t>(e.Retrieve());
+    bad->ii_rowcount = e.Retrieve();
     bad->TriggerEvent(u"ue_refreshtab");
     bad->dw_1->TriggerEvent(u"ue_rowcountchanged");
     EXPECT_EQ(tab.CloseTab(*bad), 1);

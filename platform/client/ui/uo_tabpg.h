@@ -36,7 +36,7 @@ class uo_tabpg_datawindow : public pb::ui::TabPage {
 
   std::u16string is_sql;
   std::int16_t ii_issingle = 0;
-  std::int16_t ii_rowcount = 0;
+  std::int32_t ii_rowcount = 0;  // 32-bit: a page can hold more than 32767 rows
   std::u16string is_stringpara;
   std::u16string is_toolbarstatus;
   std::u16string is_haverelation;
