@@ -25,7 +25,7 @@ constexpr char kNo[] = "\xB7\xF1";
 
 template <size_t N>
 struct Text {
-  char buf[N];
+  char buf[N] = {};  // zero from the start too, for a buffer passed on without an export filling it
   // Zero-fills; called right before each export that writes into the buffer.
   char* Fresh() {
     std::memset(buf, 0, N);
@@ -155,9 +155,11 @@ bool RunSystemCheck(char* reply, const std::string& library_folder) {
 
   // 9: browser type, version and proxy
   Text256 ie_type;
-  if (x.getdefIEtype) x.getdefIEtype(ie_type.Fresh());
+  ie_type.Fresh();
+  if (x.getdefIEtype) x.getdefIEtype(ie_type.buf);
   f.ie_type = x.getdefIEtype ? ie_type.Str() : "";
-  if (x.getIEBBLX) x.getIEBBLX(f.ie_type.c_str(), t.Fresh());
+  // The browser type goes over in its own 256-byte buffer, as the export expects it.
+  if (x.getIEBBLX) x.getIEBBLX(ie_type.buf, t.Fresh());
   f.ie_version = x.getIEBBLX ? t.Str() : "";
   if (x.getIEDLFWQ) x.getIEDLFWQ(t.Fresh());
   f.ie_proxy = x.getIEDLFWQ ? t.Str() : "";

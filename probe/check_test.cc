@@ -556,8 +556,13 @@ TEST_F(Check, MissingExportsOfUlvaneAreSkipped) {
   u.erase("queryOS");
   u.erase("CheckWeb");
   u.erase("loadWKXX");
+  u.erase("getdefIEtype");
   win32::RegisterFakeLibrary(Path("Ulvane"), u);
+  fake_.ie_type_seen = "not called";
   auto a = RunAttributes();
+  EXPECT_EQ(fake_.ie_type_seen, "");  // the version query still gets an empty browser type
+  EXPECT_EQ(a["_34"], "");
+  EXPECT_EQ(a["_35"], "8.0");
   EXPECT_EQ(a["_1"], "");
   EXPECT_EQ(a["_13"], "0");
   EXPECT_EQ(a["_15"], "");
