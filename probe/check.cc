@@ -25,7 +25,7 @@ constexpr char kNo[] = "\xB7\xF1";
 
 template <size_t N>
 struct Text {
-  char buf[N] = {};  // zero from the start too, for a buffer passed on without an export filling it
+  char buf[N] = {};  // zero from the start too: a buffer may be passed on unfilled
   // Zero-fills; called right before each export that writes into the buffer.
   char* Fresh() {
     std::memset(buf, 0, N);
