@@ -18,6 +18,9 @@
 
 extern "C" bool Dorvex(char16_t* out, std::int32_t outChars);
 
+// The host reads the result as one byte and the buffer as 16-bit characters.
+static_assert(sizeof(bool) == 1 && sizeof(char16_t) == 2);
+
 namespace {
 
 std::string OwnFolder() {
