@@ -11,5 +11,6 @@ target_include_directories(quality_checkrun PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_checkrun PUBLIC quality_checkwindow)
 
 dorvex_test(quality_checkrun_pieces_test SOURCES checkrun_pieces_test.cc LIBS quality_checkrun)
-dorvex_test(quality_checkrun_test SOURCES checkrun_test.cc test_checkrun_db.cc
+dorvex_test(quality_checkrun_test SOURCES checkrun_test.cc window_functions_test.cc
+  test_checkrun_db.cc
   LIBS quality_checkrun client_db)

@@ -268,6 +268,10 @@ TEST_F(CheckRunTest, UserWithoutRightsSeesTheRefusalOnceAndTheFirstNote) {
   EXPECT_EQ(refusals, 1);
   EXPECT_FALSE(client::guo_tabpg_now.IsValid());
   EXPECT_GT(w->dw_detail->engine().RowCount(), 0);
+  EXPECT_EQ(w->dw_detail->engine().FilteredCount(), 0);  // not narrowed to any item
+  EXPECT_EQ(w->dw_note->engine().GetItemString(1, u"note"),
+            w->dw_detail->engine().GetItemString(1, u"note"));
+  EXPECT_TRUE(rt->focus().Is(w->dw_head));
 }
 
 TEST_F(CheckRunTest, CommunityWithoutRecordsLeavesTheRateEmptyAndTheListEmpty) {
@@ -319,7 +323,16 @@ TEST_F(CheckRunTest, RecordCountFromTheViewsLastFrom) {
                "SELECT tc_ge_building.buildingid FROM tc_ge_building WHERE "
                "tc_ge_building.buildingid IN ( SELECT b.buildingid from tc_ge_building b )",
                kIdColumn);
+  RegisterView("d_t_union_f",
+               "SELECT b.buildingid FROM tc_ge_building b UNION SELECT x.buildingid FROM "
+               "tc_ge_building x WHERE x.buildingid <= 5",
+               kIdColumn);
+  RegisterView("d_t_distinct_f", "SELECT DISTINCT tc_ge_building.issave FROM tc_ge_building",
+               "column issave\n  type long\n");
+  RegisterView("d_t_tab_f", "SELECT tc_ge_building.buildingid FROM\ttc_ge_building", kIdColumn);
+  RegisterView("d_t_nofrom_f", "SELECT 1", "column n\n  type long\n");
   const long long buildings = Scalar(u"select count(*) from tc_ge_building");
+  ASSERT_GT(Scalar(u"select count(*) from tc_ge_building where buildingid <= 5"), 0);
   const long long first_group = Scalar(
       u"select count(*) from tc_ge_personinfo group by rprid, issave limit 1");
   const struct {
@@ -328,7 +341,14 @@ TEST_F(CheckRunTest, RecordCountFromTheViewsLastFrom) {
   } cases[] = {{u"d_t_upper_f", buildings},
                {u"d_t_subsel_f", buildings},
                {u"d_t_subcond_f", -1},
-               {u"d_fx_grouped_f", first_group}};
+               {u"d_fx_grouped_f", first_group},
+               // Over the last member of a union only.
+               {u"d_t_union_f", Scalar(u"select count(*) from tc_ge_building where buildingid <= 5")},
+               // Duplicate rows of a DISTINCT view are counted.
+               {u"d_t_distinct_f", buildings},
+               // A FROM followed by a tab is not found; nor is any in a SELECT without one.
+               {u"d_t_tab_f", -1},
+               {u"d_t_nofrom_f", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(pb::Utf16ToUtf8(c.view));
     rt->message_boxes().Clear();
@@ -451,6 +471,104 @@ TEST_F(CheckRunTest, FilterTheEngineCannotTakeCountsNothing) {
   EXPECT_EQ(w->wf_check_filter(u"no_such_column = 1", u"m"), 0);
   EXPECT_EQ(w->wf_check_filter(u"(((", u"m"), 0);
   EXPECT_EQ(w->dw_detail->engine().RowCount(), findings);
+}
+
+TEST_F(CheckRunTest, RateOfHundredKeepsTheListWholeAndARunWithoutRecordsKeepsTheRate) {
+  Open();
+  KeepItems(*w, {u"ge_personrelation"});
+  RunCheck(*w, 1);
+  ASSERT_EQ(w->sle_degree->Text(), u"100");
+  pb::DwEngine& head = w->dw_head->engine();
+  EXPECT_EQ(head.RowCount(), 1);
+  EXPECT_EQ(head.FilteredCount(), 0);
+  // The first item was offered to the gate and opened.
+  EXPECT_EQ(w->is_ename, u"ge_personrelation");
+  EXPECT_TRUE(client::guo_tabpg_now.IsValid());
+  EXPECT_TRUE(Has(Titles(*rt), u"提示信息|数据合格率为100!"));
+  EXPECT_EQ(Scalar(u"select GainScore from TS_DataQuality"), 100);
+
+  // No records at all after that run: the rate stays, so the list is not narrowed either.
+  ASSERT_EQ(client::sqlca.Execute(u"delete from tc_ge_personrelation"), 0);
+  client::sqlca.Commit();
+  rt->message_boxes().Clear();
+  RunCheck(*w, 1);
+  EXPECT_EQ(Titles(*rt), std::vector<std::u16string>{u"提示信息|本系统还没有录入数据!"});
+  EXPECT_EQ(w->sle_degree->Text(), u"100");
+  EXPECT_EQ(head.RowCount(), 1);
+}
+
+TEST_F(CheckRunTest, AnAnswerThatIsNoNumberIsBatchZeroAndABlankOneIsNone) {
+  Open();
+  rt->QueueResponse(u"w_selectpc", [](pb::ui::Window& win) {
+    pb::ui::CloseWithReturn(win, pb::ui::Parm(u"abc"));
+  });
+  w->il_pc = 7;
+  w->cb_check_clicked();
+  EXPECT_EQ(w->il_pc, 0);
+  EXPECT_FALSE(w->sle_degree->Text().empty());
+  const std::u16string rate = w->sle_degree->Text();
+  const long listed = w->dw_head->engine().RowCount();
+  const long findings = w->dw_detail->engine().RowCount() + w->dw_detail->engine().FilteredCount();
+  ASSERT_LT(listed, w->dw_head->engine().RowCount() + w->dw_head->engine().FilteredCount());
+
+  // Blanks only after a narrowing run: no SQL, and the list, the findings, the rate and the
+  // batch stay as the run left them.
+  ASSERT_EQ(client::sqlca.Execute(u"update tc_ge_personrelation set issave = 1 where rowid = "
+                                  u"(select min(rowid) from tc_ge_personrelation)"),
+            0);
+  client::sqlca.Commit();
+  rt->QueueResponse(u"w_selectpc", [](pb::ui::Window& win) {
+    pb::ui::CloseWithReturn(win, pb::ui::Parm(u"   "));
+  });
+  w->il_pc = 7;
+  w->cb_check_clicked();
+  EXPECT_EQ(w->il_pc, 7);
+  EXPECT_EQ(w->sle_degree->Text(), rate);
+  EXPECT_EQ(w->dw_head->engine().RowCount(), listed);
+  EXPECT_EQ(w->dw_detail->engine().RowCount() + w->dw_detail->engine().FilteredCount(), findings);
+  EXPECT_EQ(Scalar(u"select count(*) from tc_ge_personrelation where issave <> 0"), 1);
+}
+
+TEST_F(CheckRunTest, ARefusedScoreIsRolledBackAndTheRateStillShown) {
+  Open();
+  ASSERT_EQ(client::sqlca.Execute(u"create trigger refuse_score before insert on TS_DataQuality "
+                                  u"begin select raise(abort, 'refused'); end"),
+            0);
+  client::sqlca.Commit();
+  RunCheck(*w, 1);
+  ASSERT_FALSE(w->sle_degree->Text().empty());
+  EXPECT_TRUE(Has(Titles(*rt), u"提示信息|数据合格率为" + w->sle_degree->Text() + u"!"));
+  EXPECT_EQ(Scalar(u"select count(*) from TS_DataQuality"), 0);
+}
+
+TEST_F(CheckRunTest, ReportFiguresDoNotDependOnTheBatchAndFailedCountsReadZero) {
+  Open();
+  pb::DwEngine& report = w->dw_dorvexcount->engine();
+  auto figures = [&] {
+    std::u16string out;
+    for (std::u16string_view c : {u"rprname", u"idcard1", u"idcard2", u"personname", u"sex",
+                                  u"vote", u"idcard3"}) {
+      out += pb::StringOf(report.GetItem(1, c)) + u";";
+    }
+    return out;
+  };
+  KeepItems(*w, {});
+  RunCheck(*w, 1);
+  const std::u16string first = figures();
+  RunCheck(*w, 2);
+  EXPECT_EQ(figures(), first);
+  // No item: no temporarily saved or migrated record.
+  EXPECT_EQ(report.GetItemNumber(1, u"issave1").AsDouble(), 0);
+  EXPECT_EQ(report.GetItemNumber(1, u"issave2").AsDouble(), 0);
+
+  ASSERT_EQ(client::sqlca.Execute(u"drop table tc_ds_voterecord"), 0);
+  ASSERT_EQ(client::sqlca.Execute(u"drop table tc_ge_rpr"), 0);
+  client::sqlca.Commit();
+  RunCheck(*w, 1);
+  EXPECT_EQ(report.GetItemNumber(1, u"rprname").AsDouble(), 0);
+  EXPECT_EQ(report.GetItemString(1, u"vote"), Value::Text(u"不完整"));
+  EXPECT_EQ(report.GetItemNumber(1, u"sex").AsDouble(),
+            Scalar(u"select count(*) from tc_ge_personinfo where sex is null or trim(sex) = ''"));
 }
 
 }  // namespace

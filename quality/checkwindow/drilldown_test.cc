@@ -85,6 +85,51 @@ TEST_F(DrillDownTest, ATildeInAStoredConditionCannotEndTheModifyEarly) {
             u"'a' ) ORDER BY tc_thing.id");
 }
 
+TEST_F(DrillDownTest, StatementsWithoutWhereOrWithASubqueryAndOnlyTheMigratedCondition) {
+  Open();
+  pb::DwRegistry& r = pb::DwRegistry::Global();
+  const std::string columns =
+      "update_table tc_thing\ncolumn id\n type long\n key yes\ncolumn issave\n type "
+      "\"char(1)\"\n";
+  for (const char* view :
+       {"d_ordered\nsource select\nselect \"SELECT tc_thing.id, tc_thing.issave FROM tc_thing "
+        "ORDER BY tc_thing.id\"\n",
+        "d_grouped\nsource select\nselect \"SELECT tc_thing.id, tc_thing.issave FROM tc_thing "
+        "GROUP BY tc_thing.id\"\n",
+        "d_nested\nsource select\nselect \"SELECT tc_thing.id, tc_thing.issave FROM tc_thing "
+        "WHERE tc_thing.id IN ( SELECT u.id FROM tc_thing u WHERE u.kind = 'a' )\"\n"}) {
+    ASSERT_EQ(r.RegisterText("datawindow " + std::string(view) + columns), u"");
+  }
+  const struct {
+    std::u16string_view stem, statement;
+    long rows;
+  } cases[] = {
+      {u"ordered",
+       u"SELECT tc_thing.id, tc_thing.issave FROM tc_thing where ( tc_thing.issave = 4  or "
+       u"(tc_thing.issave=3)  ) ORDER BY tc_thing.id",
+       3},
+      {u"grouped",
+       u"SELECT tc_thing.id, tc_thing.issave FROM tc_thing where ( tc_thing.issave = 4  or "
+       u"(tc_thing.issave=3)  ) GROUP BY tc_thing.id",
+       3},
+      // The last "where " is the subquery's: the condition lands inside it.
+      {u"nested",
+       u"SELECT tc_thing.id, tc_thing.issave FROM tc_thing WHERE tc_thing.id IN ( SELECT u.id "
+       u"FROM tc_thing u WHERE ( tc_thing.issave = 4  or (tc_thing.issave=3)  ) and ( u.kind = "
+       u"'a' ) ) ",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pb::Utf16ToUtf8(c.stem));
+    SetItem(1, u"ename", c.stem);
+    SetItem(1, u"save3condition", u"(tc_thing.issave=3)");
+    w->wf_open(1);
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Page()->dw_1->engine().GetSQLSelect(), c.statement);
+    EXPECT_EQ(Page()->ii_rowcount, c.rows);
+  }
+}
+
 TEST_F(DrillDownTest, FormPageKeepsItsOwnSelectAndTrimsTheKey) {
   Open();
   w->wf_open(2);  // ename " thing ", issingle 1, status with "1" at position 4

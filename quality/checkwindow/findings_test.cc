@@ -69,6 +69,20 @@ TEST_F(FindingsTest, AFindingClickReplaysItsRecords) {
   }
 }
 
+TEST_F(FindingsTest, ClickingTheSameFindingTwiceRetrievesAgain) {
+  Open();
+  testing::AddFinding(*w, 101, u"f", 2, kFailing, u"issave='4'", u"n");
+  w->dw_detail->Click(1);
+  ASSERT_EQ(w->dw_content->engine().RowCount(), 2);
+  // A record changed in between shows: the second click read the database again.
+  ASSERT_EQ(client::sqlca.Execute(u"update tc_thing set issave = 4 where id = 4"), 0);
+  client::sqlca.Commit();
+  w->dw_detail->Click(1);
+  EXPECT_EQ(w->dw_content->engine().RowCount(), 3);
+  EXPECT_EQ(w->gb_3->Text(), u"【事物】不合格记录：共3条");
+  EXPECT_EQ(w->dw_detail->engine().GetRow(), 1);
+}
+
 TEST_F(FindingsTest, AFindingIsReadByColumnNameIntoAViewOfOtherColumns) {
   Open();
   pb::DwRegistry& r = pb::DwRegistry::Global();
@@ -197,6 +211,18 @@ TEST_F(FindingsTest, AListViewHighlightsTheRecordRow) {
   w->dw_content->KeyTo(2);
   EXPECT_TRUE(w->dw_content->engine().IsSelected(2));
   EXPECT_FALSE(w->dw_content->engine().IsSelected(1));
+  EXPECT_EQ(client::guo_tabpg_now->dw_1->engine().GetRow(), 2);
+}
+
+TEST_F(FindingsTest, ARowChangeOfTheRecordListToRowZeroDoesNothing) {
+  Open();
+  w->dw_head->engine().SetItem(1, u"querycondition", Value::Text(u"(tc_thing.issave=0)"));
+  w->dw_head->KeyTo(2);
+  w->dw_head->Click(1);
+  ASSERT_EQ(w->dw_content->engine().RowCount(), 2);
+  w->dw_content->KeyTo(2);
+  w->dw_content_rowfocuschanged(0);
+  EXPECT_TRUE(w->dw_content->engine().IsSelected(2));
   EXPECT_EQ(client::guo_tabpg_now->dw_1->engine().GetRow(), 2);
 }
 

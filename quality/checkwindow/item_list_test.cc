@@ -136,6 +136,45 @@ TEST_F(ItemListTest, AfterARunASelectionOpensTheItemsPage) {
   EXPECT_EQ(Note(), u"note b");
 }
 
+TEST_F(ItemListTest, AfterARunARefusedClickKeepsThePreviousItemWithItsPage) {
+  Open(testing::kUserSome);
+  AddFindings();
+  w->sle_degree->SetText(u"75.00");
+  w->dw_head->Click(2);
+  ASSERT_EQ(Current(), 2);
+  pb::ui::Ref<client::uo_tabpg_datawindow> page = client::guo_tabpg_now;
+  ASSERT_TRUE(page.IsValid());
+  const std::u16string caption = w->gb_3->Text();
+  const long records = w->dw_content->engine().RowCount();
+  w->dw_note->engine().SetItem(1, u"note", Value::Text(u"old"));
+  EXPECT_EQ(w->dw_head->Click(3), 1);
+  EXPECT_EQ(Current(), 2);
+  EXPECT_TRUE(page.IsValid());
+  EXPECT_EQ(client::guo_tabpg_now.get(), page.get());
+  EXPECT_EQ(w->gb_3->Text(), caption);
+  EXPECT_EQ(w->dw_content->engine().RowCount(), records);
+  // The findings view of item 102 stays, and the note is that of its first finding.
+  ASSERT_EQ(w->dw_detail->engine().RowCount(), 1);
+  EXPECT_EQ(w->dw_detail->engine().GetItemString(1, u"content"), Value::Text(u"other"));
+  EXPECT_EQ(Note(), u"note other");
+}
+
+TEST_F(ItemListTest, FindingsWithEqualCountsKeepTheirOrder) {
+  Open();
+  testing::AddFinding(*w, 101, u"first", 2, u"", u"", u"");
+  testing::AddFinding(*w, 101, u"top", 5, u"", u"", u"");
+  testing::AddFinding(*w, 101, u"second", 2, u"", u"", u"");
+  testing::AddFinding(*w, 101, u"third", 2, u"", u"", u"");
+  w->dw_head->Click(2);
+  w->sle_degree->SetText(u"75.00");
+  w->dw_head->Click(1);
+  const pb::DwEngine& d = w->dw_detail->engine();
+  ASSERT_EQ(d.RowCount(), 4);
+  std::u16string order;
+  for (long r = 1; r <= 4; ++r) order += d.GetItemString(r, u"content").text() + u" ";
+  EXPECT_EQ(order, u"top first second third ");
+}
+
 TEST_F(ItemListTest, AnItemWithoutRecordsIsCaptionedWithZero) {
   Open();
   w->sle_degree->SetText(u"75.00");

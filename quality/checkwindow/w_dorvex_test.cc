@@ -102,6 +102,8 @@ TEST_F(CheckWindowTest, OpenLoadsTheItemsWithZeroCountsAndSetsTheToolbar) {
     EXPECT_EQ(head.GetItemNumber(r, u"rowcount"), Value::Number(0));
     EXPECT_EQ(head.GetItemNumber(r, u"errorcount"), Value::Number(0));
     EXPECT_TRUE(head.GetItemString(r, u"querycondition").is_null());
+    EXPECT_EQ(head.GetDisplayText(r, u"rowcount1"), u"0");
+    EXPECT_EQ(head.GetDisplayText(r, u"compute_2"), u"0.00%");
   }
   EXPECT_EQ(head.GetItemString(2, u"ename"), Value::Text(u" thing "));
   EXPECT_EQ(head.GetItemString(3, u"cname"), Value::Text(u"隐藏事物"));

@@ -74,6 +74,25 @@ TEST_F(PickerTest, AnEmptyListAsksForABatchAndStaysOpen) {
   EXPECT_EQ(rt->message_boxes().records()[0].text, u"请选择数据质量模板的批次！");
 }
 
+TEST_F(PickerTest, OnlyPositiveBatchesAreOffered) {
+  ASSERT_EQ(client::sqlca.Execute(u"DELETE FROM ts_changelessquery WHERE isshow > 0"), 0);
+  ASSERT_EQ(client::sqlca.Execute(u"INSERT INTO ts_changelessquery VALUES (9, 'q', 'c', "
+                                  u"'d_thing', 'name = ''v''', -3, '1')"),
+            0);
+  client::sqlca.Commit();
+  long offered = -1;
+  rt->QueueResponse(u"w_selectpc", [&](pb::ui::Window& win) {
+    auto& p = dynamic_cast<w_selectpc&>(win);
+    pb::DwEngine* list = nullptr;
+    ASSERT_EQ(p.dw_1->engine().GetChild(u"pc", list), 1);
+    offered = list->RowCount();
+    EXPECT_TRUE(p.dw_1->engine().GetItemNumber(1, u"pc").is_null());
+    p.cb_cancel->Click();
+  });
+  EXPECT_EQ(Pick(), u"");
+  EXPECT_EQ(offered, 0);  // null, 0 and -3 make no batch
+}
+
 TEST_F(PickerTest, DesignValues) {
   w_selectpc p;
   EXPECT_EQ(p.Type(), pb::ui::WindowType::Response);
