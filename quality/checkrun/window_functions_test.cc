@@ -427,6 +427,69 @@ TEST_F(WindowFunctionsTest, RequiredColumnsTagsTypesAndHeadersAndAMissingStateCo
   EXPECT_EQ(head.GetItemNumber(2, u"errorcount").AsDouble(), 1);
 }
 
+// The worked examples of the marked-and-migrated count, through wf_retrieve: the data store
+// holds each rewritten statement (its quotes back as they were) and the database takes it.
+TEST_F(WindowFunctionsTest, MarkedAndMigratedCountOfTheWorkedExamples) {
+  ASSERT_EQ(Exec(u"create table t (a text, b text, issave integer)"), 0);
+  ASSERT_EQ(Exec(u"create table u (b text, c integer)"), 0);
+  ASSERT_EQ(Exec(u"insert into t values ('1', 'x', 4), ('2', 'x', 3), ('3', 'x', 0), ('4', 'y', 4)"),
+            0);
+  ASSERT_EQ(Exec(u"insert into u values ('x', 1), ('y', 2)"), 0);
+  const struct {
+    std::u16string_view select, rewritten;
+    long rows;
+  } cases[] = {
+      {u"SELECT t.a FROM t WHERE ( t.b = 'x' ) ORDER BY t.a ASC",
+       u"SELECT t.a FROM t WHERE (( t.issave=4 or t.issave=3)  ) and ( ( t.b = 'x' ) ) ORDER BY "
+       u"t.a ASC",
+       2},
+      {u"SELECT t.a FROM t", u"SELECT t.a FROM t where (( t.issave=4 or t.issave=3)  ) ", 3},
+      {u"SELECT t.a FROM t ORDER BY t.a ASC",
+       u"SELECT t.a FROM t where (( t.issave=4 or t.issave=3)  ) ORDER BY t.a ASC", 3},
+      {u"SELECT t.a, count(*) FROM t GROUP BY t.a",
+       u"SELECT t.a, count(*) FROM t where (( t.issave=4 or t.issave=3)  ) GROUP BY t.a", 3},
+      {u"SELECT t.a FROM t Where t.b = 1 Group By t.a Order By t.a",
+       u"SELECT t.a FROM t Where (( t.issave=4 or t.issave=3)  ) and ( t.b = 1 ) Group By t.a "
+       u"Order By t.a",
+       0},
+      {u"SELECT t.a FROM t WHERE t.b IN ( SELECT u.b FROM u WHERE u.c = 1 )",
+       u"SELECT t.a FROM t WHERE t.b IN ( SELECT u.b FROM u WHERE (( t.issave=4 or t.issave=3)  ) "
+       u"and ( u.c = 1 ) ) ",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pb::Utf16ToUtf8(c.select));
+    const bool counted = c.select.find(u"count(*)") != std::u16string_view::npos;
+    Register("d_t_example_f", c.select, "t",
+             std::string("column a\n  type char(10)\n  dbname \"t.a\"\n") +
+                 (counted ? "column n\n  type long\n" : ""));
+    ASSERT_EQ(w->id_content->SetDataObject(u"d_t_example_f"), 1);
+    w->id_content->SetTransObject(&client::sqlca);
+    w->is_ename = u"t_example";
+    EXPECT_EQ(w->wf_retrieve(), c.rows);
+    EXPECT_EQ(w->id_content->GetSQLSelect(), c.rewritten);
+  }
+  // A where followed by a line break is not found: a second where clause, which the database
+  // refuses; nothing of the unnarrowed view is held as records under test.
+  Register("d_t_example_f", u"SELECT t.a FROM t WHERE\nt.b = 'x'", "t",
+           "column a\n  type char(10)\n  dbname \"t.a\"\n");
+  ASSERT_EQ(w->id_content->SetDataObject(u"d_t_example_f"), 1);
+  w->id_content->SetTransObject(&client::sqlca);
+  EXPECT_LT(w->wf_retrieve(), 0);
+  EXPECT_EQ(w->id_content->GetSQLSelect(),
+            u"SELECT t.a FROM t WHERE\nt.b = 'x' where (( t.issave=4 or t.issave=3)  ) ");
+  EXPECT_EQ(w->id_content->RowCount(), 0);
+}
+
+// Counts are 32-bit: more records under test than a 16-bit count holds.
+TEST_F(WindowFunctionsTest, CountsAbove32767) {
+  ASSERT_EQ(Exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 33000) "
+                 u"insert into tc_t_rec select i, 'n', 30, 4 from n"),
+            0);
+  EXPECT_EQ(UnderTest(), 33000);
+  EXPECT_EQ(w->il_count, 33000);
+}
+
 TEST_F(WindowFunctionsTest, PersonAgeMarksRunForTheLoweredKeyOnlyAndNotWithoutUpdateTable) {
   const long long fours = Scalar(u"select count(*) from tc_ge_personinfo where issave = 4");
   w->ib_notdo = true;
