@@ -192,6 +192,24 @@ TEST_F(CheckRunTest, SecondRunStartsAfreshWithoutTheAgeMarks) {
   const long second = w->dw_detail->engine().RowCount() + w->dw_detail->engine().FilteredCount();
   EXPECT_GT(second, 0);
   EXPECT_LE(second, first);
+  EXPECT_EQ(pb::LongOf(w->dw_dorvexcount->engine().GetItemNumber(1, u"issave1")),
+            w->il_issavecount);
+}
+
+TEST_F(CheckRunTest, ASecondRunTestsTheItemsTheFirstNarrowedAway) {
+  Open();
+  RunCheck(*w, 1);
+  pb::DwEngine& head = w->dw_head->engine();
+  ASSERT_GT(head.FilteredCount(), 0);
+  const long long relations = Scalar(u"select count(*) from tc_ge_personrelation");
+  ASSERT_EQ(client::sqlca.Execute(u"delete from tc_ge_personrelation where rowid = (select "
+                                  u"min(rowid) from tc_ge_personrelation)"),
+            0);
+  client::sqlca.Commit();
+  RunCheck(*w, 1);
+  Unfilter();
+  const long relation = ItemRow(*w, u"ge_personrelation");
+  EXPECT_EQ(head.GetItemNumber(relation, u"rowcount").AsDouble(), relations - 1);
 }
 
 TEST_F(CheckRunTest, ItemsThatCannotBeCheckedEndWithTheirMessageAndStayOutOfTheRate) {
@@ -222,6 +240,12 @@ TEST_F(CheckRunTest, ItemsThatCannotBeCheckedEndWithTheirMessageAndStayOutOfTheR
   EXPECT_EQ(head.GetItemNumber(building, u"rowcount").AsDouble(), 1000000);
   EXPECT_TRUE(FindingsOf(*w, head.GetItemNumber(building, u"nameorder").AsDouble()).empty());
   EXPECT_LT(head.GetItemNumber(equip, u"errorcount").AsDouble(), 0);
+  // The negative count still goes through the rules and required columns.
+  bool rule = false;
+  for (const Finding& f : FindingsOf(*w, head.GetItemNumber(equip, u"nameorder").AsDouble())) {
+    rule = rule || f.content == u"使用面积不能为0" || f.content.ends_with(u"不能为空");
+  }
+  EXPECT_TRUE(rule);
 
   std::int64_t all = 0, error = 0;
   for (long r = 1; r <= head.RowCount(); ++r) {
@@ -414,6 +438,26 @@ TEST_F(CheckRunTest, StateColumnOfTwoTableViewsAndOfViewsWithoutOne) {
   }
   // The item without a state column moved no progress step; the two-table one did.
   EXPECT_EQ(w->hpb_1->Position(), 2);
+}
+
+TEST_F(CheckRunTest, AViewWithAnIssaveColumnButNoUpdateTableUsesTheColumn) {
+  Open();
+  ASSERT_EQ(client::sqlca.Execute(u"insert into ts_changelessquery (orderno, queryname, "
+                                  u"querycomment, tablename, querycondition, isshow, commno) "
+                                  u"values (9003, 'all', 'all', 'd_fx_noupdate', "
+                                  u"'tc_ge_building.buildingid > 0', 1, '1')"),
+            0);
+  client::sqlca.Commit();
+  KeepItems(*w, {u"ge_building"});
+  w->dw_head->engine().SetItem(1, u"ename", Value::Text(u"fx_noupdate"));
+  RunCheck(*w, 1);
+  const auto boxes = Titles(*rt);
+  EXPECT_TRUE(Has(boxes, u"?.issave|fx_noupdate"));
+  EXPECT_FALSE(Has(boxes, u"?_issave|fx_noupdate"));
+  EXPECT_FALSE(Has(boxes, u"警告信息|检查结果保存失败！"));
+  EXPECT_EQ(w->is_issave, u"issave");
+  EXPECT_GT(w->dw_head->engine().GetItemNumber(1, u"errorcount").AsDouble(), 0);
+  EXPECT_EQ(w->hpb_1->Position(), 1);
 }
 
 TEST_F(CheckRunTest, RequiredColumnsByTagWithTheirHeaderTexts) {
