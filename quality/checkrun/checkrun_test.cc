@@ -201,6 +201,18 @@ TEST_F(CheckRunTest, ASecondRunTestsTheItemsTheFirstNarrowedAway) {
   RunCheck(*w, 1);
   pb::DwEngine& head = w->dw_head->engine();
   ASSERT_GT(head.FilteredCount(), 0);
+  // Listed: the items with failing records, or with temporarily saved or migrated ones.
+  for (pb::DwBuffer buf : {pb::DwBuffer::Primary, pb::DwBuffer::Filter}) {
+    const long n = buf == pb::DwBuffer::Primary ? head.RowCount() : head.FilteredCount();
+    for (long r = 1; r <= n; ++r) {
+      const double rows = head.GetItemNumber(r, u"rowcount", buf).AsDouble();
+      const double errors = head.GetItemNumber(r, u"errorcount", buf).AsDouble();
+      const bool attention = (rows > 0 && errors != 0) ||
+                             head.GetItemNumber(r, u"issave1", buf).AsDouble() != 0 ||
+                             head.GetItemNumber(r, u"issave3", buf).AsDouble() != 0;
+      EXPECT_EQ(attention, buf == pb::DwBuffer::Primary) << r;
+    }
+  }
   const long long relations = Scalar(u"select count(*) from tc_ge_personrelation");
   ASSERT_EQ(client::sqlca.Execute(u"delete from tc_ge_personrelation where rowid = (select "
                                   u"min(rowid) from tc_ge_personrelation)"),
