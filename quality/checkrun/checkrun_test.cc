@@ -627,5 +627,31 @@ TEST_F(CheckRunTest, ReportFiguresDoNotDependOnTheBatchAndFailedCountsReadZero) 
             Scalar(u"select count(*) from tc_ge_personinfo where sex is null or trim(sex) = ''"));
 }
 
+TEST_F(CheckRunTest, ReportCountsOfIdentityCardsNamesAndSexes) {
+  Open();
+  KeepItems(*w, {});
+  ASSERT_EQ(client::sqlca.Execute(u"delete from tc_ge_personinfo"), 0);
+  // id, name, sex, idcardtype, idcard
+  ASSERT_EQ(client::sqlca.Execute(
+                u"insert into tc_ge_personinfo (personid, personname, sex, idcardtype, idcard) "
+                u"values (1, 'a', '1', '01', '11010119900101123X'),"  // allowed: nothing
+                u" (2, 'b', '1', '01', '1101011990****123x'),"         // idcard1 only
+                u" (3, '  ', '1', '01', NULL),"                        // idcard2, personname
+                u" (4, 'd', ' ', '01', ''),"                           // idcard2, sex
+                u" (5, 'e', '2', '01', '   '),"                        // idcard2 and idcard3
+                u" (6, NULL, NULL, '02', '1101 01-中'),"               // idcard3 once, name, sex
+                u" (7, 'g', '2', '02', NULL)"),                        // nothing
+            0);
+  client::sqlca.Commit();
+  RunCheck(*w, 1);
+  pb::DwEngine& report = w->dw_dorvexcount->engine();
+  const std::pair<std::u16string_view, double> want[] = {
+      {u"idcard1", 1}, {u"idcard2", 3}, {u"idcard3", 2}, {u"personname", 2}, {u"sex", 2}};
+  for (const auto& [column, count] : want) {
+    SCOPED_TRACE(pb::Utf16ToUtf8(column));
+    EXPECT_EQ(report.GetItemNumber(1, column).AsDouble(), count);
+  }
+}
+
 }  // namespace
 }  // namespace quality
