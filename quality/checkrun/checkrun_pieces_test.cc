@@ -138,7 +138,12 @@ TEST(AgeMarks, FourteenStatementsMarkOnlyFormallySavedPersonsOnce) {
                            {2, 1, 2016, u"01", u"1"},
                            {3, 0, 2016, u"01", u"2"},
                            {4, 0, 2016, nullptr, u"1"},
-                           {5, 0, 1990, u"99", u"1"}};
+                           {5, 0, 1990, u"99", u"1"},
+                           // 6 to 9: the faults of 1 in the states 2, 3, 4 and 8: untouched.
+                           {6, 2, 2016, u"01", u"2"},
+                           {7, 3, 2016, u"01", u"2"},
+                           {8, 4, 2016, u"01", u"2"},
+                           {9, 8, 2016, u"01", u"2"}};
   for (const Person& p : people) {
     const Value host[] = {Value::Long(p.id), Value::Long(p.issave), born(p.year),
                           T(p.marriage), p.suit ? T(p.suit) : Value()};
@@ -154,7 +159,7 @@ TEST(AgeMarks, FourteenStatementsMarkOnlyFormallySavedPersonsOnce) {
   auto q = t.OpenQuery(u"select issave from tc_ge_personinfo order by id");
   ASSERT_TRUE(q.has_value());
   while (q->Step() == pb::StepResult::Row) states += pb::StringOf(*q->Column(0, pb::Kind::Long));
-  EXPECT_EQ(states, u"41400");
+  EXPECT_EQ(states, u"414002348");
   pb::SetToday(std::nullopt);
 }
 
