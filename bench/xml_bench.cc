@@ -1,18 +1,22 @@
 // Parse throughput of the probe's XML document against pugixml on the same texts.
 //
 // Texts of 1, 5 and 20 MB in three markup ratios (mostly markup: small elements with attributes;
-// mixed; mostly text: long GBK contents) are generated once. Each pugixml benchmark records its
-// time per parse; the matching CXmlDoc benchmark, registered after it and run in the same process,
-// reports vs_pugixml = its own time per parse over pugixml's (the goal is at most 1.5). Both sides
-// copy the text once (SetDocumentText, load_buffer) and build their whole index.
-// Recovery of 100,000 unclosed elements, which is quadratic, is timed on its own.
+// mixed; mostly text: long GBK contents) are generated once. Each benchmark parses one text with
+// both parsers in turn, once each per iteration, and reports the medians of the times per parse
+// (pugi_ms, own_ms) and the ratios of the medians of wall and thread CPU time (wall_ratio,
+// cpu_ratio; the goal is at most 1.5). Both sides copy the text once (SetDocumentText,
+// load_buffer) and build their whole index into a new document per parse.
+// Recovery of 100,000 unclosed elements is timed on its own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -63,54 +67,83 @@ const std::string& Text(int mix, int mb) {
   return s;
 }
 
-std::map<std::pair<int, int>, double> g_pugiSeconds;
+struct Sample {
+  double wall;
+  double cpu;
+};
 
-void BM_Pugixml(benchmark::State& state) {
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <typename Parse>
+Sample Timed(Parse parse) {
+  const auto w0 = std::chrono::steady_clock::now();
+  const double c0 = ThreadCpuSeconds();
+  parse();
+  const double c1 = ThreadCpuSeconds();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count(), c1 - c0};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : (n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// One iteration parses the text once with each parser, alternating which goes first so that
+// neither always finds the caches warmed by the other. Load on the machine hits both sides of a
+// repetition alike, and the medians drop the repetitions that a burst hit.
+void BM_Parse(benchmark::State& state) {
+  win32::SetAnsiCodePage(936);
   const int mix = static_cast<int>(state.range(0)), mb = static_cast<int>(state.range(1));
   const std::string& text = Text(mix, mb);
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+  std::vector<double> pugiWall, pugiCpu, ownWall, ownCpu;
+  auto pugiParse = [&] {
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default,
                                                pugi::encoding_utf8);
     benchmark::DoNotOptimize(r);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  g_pugiSeconds[{mix, mb}] = total / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
-  state.SetLabel(kMixNames[mix]);
-}
-
-void BM_CXmlDoc(benchmark::State& state) {
-  win32::SetAnsiCodePage(936);
-  const int mix = static_cast<int>(state.range(0)), mb = static_cast<int>(state.range(1));
-  const std::string& text = Text(mix, mb);
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+  };
+  auto ownParse = [&] {
     CXmlDoc doc;
     bool ok = doc.SetDocumentText(text.c_str());
     benchmark::DoNotOptimize(ok);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  bool pugiFirst = true;
+  for (auto _ : state) {
+    Sample p{}, o{};
+    if (pugiFirst) {
+      p = Timed(pugiParse);
+      o = Timed(ownParse);
+    } else {
+      o = Timed(ownParse);
+      p = Timed(pugiParse);
+    }
+    pugiFirst = !pugiFirst;
+    pugiWall.push_back(p.wall);
+    pugiCpu.push_back(p.cpu);
+    ownWall.push_back(o.wall);
+    ownCpu.push_back(o.cpu);
   }
-  const double own = total / static_cast<double>(state.iterations());
-  auto it = g_pugiSeconds.find({mix, mb});
-  if (it != g_pugiSeconds.end() && it->second > 0) state.counters["vs_pugixml"] = own / it->second;
+  const double pw = Median(pugiWall), pc = Median(pugiCpu);
+  const double ow = Median(ownWall), oc = Median(ownCpu);
+  state.counters["pugi_ms"] = pw * 1e3;
+  state.counters["own_ms"] = ow * 1e3;
+  if (pw > 0) state.counters["wall_ratio"] = ow / pw;
+  if (pc > 0) state.counters["cpu_ratio"] = oc / pc;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));
   state.SetLabel(kMixNames[mix]);
 }
 
-// Interleaved registration: each pugixml run precedes the CXmlDoc run it is compared with.
 void RegisterPairs() {
   for (int mix : {0, 1, 2}) {
     for (int mb : {1, 5, 20}) {
-      benchmark::RegisterBenchmark("BM_Pugixml", BM_Pugixml)->Args({mix, mb})
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("BM_CXmlDoc", BM_CXmlDoc)->Args({mix, mb})
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_Parse", BM_Parse)->Args({mix, mb})
+          ->Iterations(mb == 1 ? 41 : mb == 5 ? 21 : 11)->Unit(benchmark::kMillisecond);
     }
   }
 }

@@ -1,9 +1,12 @@
 // Segmented slot storage. Growth follows the document's estimate (one slot per 64 characters
 // first, then half again of the slots in use); only the last segment is ever partial, and a partial
-// segment is replaced by a full one before a new segment is started.
+// segment is made full before a new segment is started. A segment is allocated with room for a
+// power of two of slots, or whole once it is wanted for 4096 slots or more: growing within the room
+// only moves the count, so a large parse copies its slots at most once.
 #include "probe/xml/element_slots.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace xml {
@@ -15,6 +18,14 @@ int g_failAfter = 0;
 std::unique_ptr<ElementSlot[]> Allocate(std::int32_t n) {
   if (g_failAfter > 0 && --g_failAfter == 0) return nullptr;
   return std::unique_ptr<ElementSlot[]>(new (std::nothrow) ElementSlot[static_cast<size_t>(n)]);
+}
+
+constexpr std::int32_t kWholeSegmentFrom = 4096;
+
+// The room to allocate for `n` slots of one segment. REQUIRES: 0 < n <= kSegmentSize.
+std::int32_t RoomFor(std::int32_t n) {
+  if (n >= kWholeSegmentFrom) return ElementSlotArray::kSegmentSize;
+  return static_cast<std::int32_t>(std::bit_ceil(static_cast<std::uint32_t>(n)));
 }
 
 }  // namespace
@@ -40,23 +51,34 @@ bool ElementSlotArray::GrowSlots(std::int32_t n) {
     return false;
   }
   const bool haveLast = segments_.size() > static_cast<size_t>(last);
-  if (next > last && used < kSegmentSize) {
+  if (next > last && used < kSegmentSize && haveLast && lastRoom_ < kSegmentSize) {
     std::unique_ptr<ElementSlot[]> full = Allocate(kSegmentSize);
     if (!full) return false;
-    if (haveLast) {
-      std::copy_n(segments_[static_cast<size_t>(last)].get(), used, full.get());
-      segments_[static_cast<size_t>(last)] = std::move(full);
-    } else {
-      segments_.push_back(std::move(full));  // capacity reserved above: cannot throw
-    }
+    std::copy_n(segments_[static_cast<size_t>(last)].get(), used, full.get());
+    segments_[static_cast<size_t>(last)] = std::move(full);
+    lastRoom_ = kSegmentSize;
+  } else if (next > last && !haveLast) {
+    std::unique_ptr<ElementSlot[]> full = Allocate(kSegmentSize);
+    if (!full) return false;
+    segments_.push_back(std::move(full));  // capacity reserved above: cannot throw
+    lastRoom_ = kSegmentSize;
   }
-  std::unique_ptr<ElementSlot[]> seg = Allocate(n - next * kSegmentSize);
-  if (!seg) return false;
+  const std::int32_t inNext = n - next * kSegmentSize;
   if (next == last && haveLast) {
-    std::copy_n(segments_[static_cast<size_t>(last)].get(), used, seg.get());
-    segments_[static_cast<size_t>(last)] = std::move(seg);
+    if (inNext > lastRoom_) {
+      const std::int32_t room = RoomFor(inNext);
+      std::unique_ptr<ElementSlot[]> seg = Allocate(room);
+      if (!seg) return false;
+      std::copy_n(segments_[static_cast<size_t>(last)].get(), used, seg.get());
+      segments_[static_cast<size_t>(last)] = std::move(seg);
+      lastRoom_ = room;
+    }
   } else {
+    const std::int32_t room = RoomFor(inNext);
+    std::unique_ptr<ElementSlot[]> seg = Allocate(room);
+    if (!seg) return false;
     segments_.push_back(std::move(seg));
+    lastRoom_ = room;
   }
   count_ = n;
   return true;
@@ -66,6 +88,7 @@ void ElementSlotArray::FreeSlots() {
   segments_.clear();
   segments_.shrink_to_fit();
   count_ = 0;
+  lastRoom_ = 0;
 }
 
 }  // namespace xml

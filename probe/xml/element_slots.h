@@ -57,6 +57,7 @@ class ElementSlotArray {
  private:
   std::vector<std::unique_ptr<ElementSlot[]>> segments_;
   std::int32_t count_ = 0;
+  std::int32_t lastRoom_ = 0;  // slots the last segment was allocated with
 };
 
 namespace test_hooks {

@@ -7,6 +7,8 @@
 // such as ']' never completes "]]>".
 #include "probe/xml/xml_doc.h"
 
+#include <cstring>
+
 namespace xml {
 
 namespace {
@@ -217,21 +219,21 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
     }
     if (!nested) {
       if (type == kNodeText) {
-        // Text runs are long: find the next stop byte without stepping characters, noting the
-        // last byte that is no lead byte. A position after such a byte is always a character
-        // boundary, so the lead bytes between it and the stop byte pair up from there, and an
-        // odd count means the stop byte is a trail byte, swallowed by the character before it.
-        std::int32_t q = pos;
-        std::int32_t boundary = pos;  // a character starts here; no lead byte follows up to q
+        // Text runs are long: find the next stop byte with the C library's set scan (which also
+        // stops at the terminator), then count the lead bytes right before it. A position after
+        // a byte that is no lead byte is always a character boundary, so those lead bytes pair up
+        // from there, and an odd count means the stop byte is a trail byte, swallowed by the
+        // character before it. Each byte is looked at once forwards and at most once backwards.
+        std::int32_t from = pos;  // a character starts here
+        std::int32_t q;
         for (;;) {
-          unsigned char k;
-          while (((k = cls[static_cast<unsigned char>(t[q])]) & kClassTextStop) == 0) {
-            boundary = (k & kClassLead) != 0 ? boundary : q + 1;
-            ++q;
+          q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
+          std::int32_t boundary = q;
+          while (boundary > from && (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
+            --boundary;
           }
           if (((q - boundary) & 1) == 0 || q >= len) break;
-          ++q;  // a trail byte: the character ends here
-          boundary = q;
+          from = q + 1;  // a trail byte: the character ends here
         }
         if (t[q] == '<') {
           pos = q;
@@ -272,6 +274,28 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
         prev = lastStart > pos ? t[lastStart - 1] : last;  // only `last` matters at the quote
         last = t[lastStart];
         p2 = lastStart;
+        p1 = lastStart;
+      }
+      pos = q;
+      if (q >= len || t[q] == '\0') continue;
+      ch = t[q];
+    }
+    if (attrs && (attr == Attr::kNone || attr == Attr::kUnquoted)) {
+      // Between attributes and inside unquoted values most characters only become the last
+      // character read; the loop stops at every byte that can change the state or end the tag.
+      const unsigned char stop = attr == Attr::kNone ? kClassAttrStop : kClassUnquotedStop;
+      std::int32_t q = pos, lastStart = -1, prevStart = -1;
+      for (;;) {
+        const unsigned char k = cls[static_cast<unsigned char>(t[q])];
+        if ((k & stop) != 0) break;
+        prevStart = lastStart;
+        lastStart = q;
+        q += 1 + (k & kClassLead & static_cast<unsigned char>(q + 1 < len));
+      }
+      if (lastStart >= 0) {
+        prev = prevStart >= 0 ? t[prevStart] : last;
+        last = t[lastStart];
+        p2 = prevStart >= 0 ? prevStart : p1;
         p1 = lastStart;
       }
       pos = q;

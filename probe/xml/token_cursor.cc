@@ -39,6 +39,10 @@ const unsigned char* ClassesFor(const unsigned char* leads) {
         k |= kClassNameStop;
       }
       if (b == '>' || b == 0) k |= kClassSectionStop;
+      if (b == '=' || b == '<' || b == '>' || b == 0) k |= kClassAttrStop;
+      if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '<' || b == '>' || b == 0) {
+        k |= kClassUnquotedStop;
+      }
       table[b] = k;
     }
     built = leads;

@@ -26,6 +26,8 @@ inline constexpr unsigned char kClassLead = 0x1;         // lead byte of the ANS
 inline constexpr unsigned char kClassTextStop = 0x2;     // '<', '>', NUL
 inline constexpr unsigned char kClassNameStop = 0x4;     // whitespace, '>', '/', NUL
 inline constexpr unsigned char kClassSectionStop = 0x8;  // '>', NUL
+inline constexpr unsigned char kClassAttrStop = 0x10;    // '=', '<', '>', NUL
+inline constexpr unsigned char kClassUnquotedStop = 0x20;  // whitespace, '<', '>', NUL
 
 struct TokenCursor {
   // REQUIRES: text[length] == '\0'. The text is borrowed and must outlive the cursor.
