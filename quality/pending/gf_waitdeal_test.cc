@@ -164,6 +164,81 @@ TEST(PendingReminder, FourthFormViewWithoutUpdateTableKeepsTheOtherLines) {
   EXPECT_EQ(U8(boxes[1].title), "待办事务提醒");
 }
 
+TEST(PendingReminder, DueBoundariesStatesAndLinesOnASmallFixture) {
+  struct Case {
+    const char* what;
+    std::vector<const char16_t*> rows;  // the affairs planted
+    const char* message;  // empty: no box at all
+  };
+  const Case cases[] = {
+      {"only type 3: one line, no line break before it",
+       {u"INSERT INTO tc_og_comaffairrecord (transactinfo, issave) VALUES (2, 0)"},
+       "有1条待办便民事务信息"},
+      {"types 1 and 3: type 1 first, one CR LF between",
+       {u"INSERT INTO tc_sv_mlprecheck (nextcensordate, issave) VALUES (today() + 3, 0)",
+        u"INSERT INTO tc_og_comaffairrecord (transactinfo, issave) VALUES (2, 8)",
+        u"INSERT INTO tc_og_comaffairrecord (transactinfo, issave) VALUES (2, 0)"},
+       "有1条将要到达下次复审时间的低保户\r\n有2条待办便民事务信息"},
+      {"review dates: today and earlier out, exactly the days ahead in, one day more out",
+       {u"INSERT INTO tc_sv_mlprecheck (nextcensordate, issave) VALUES (today(), 0)",
+        u"INSERT INTO tc_sv_mlprecheck (nextcensordate, issave) VALUES (today() - 5, 0)",
+        u"INSERT INTO tc_sv_mlprecheck (nextcensordate, issave) VALUES (today() + 7, 0)",
+        u"INSERT INTO tc_sv_mlprecheck (nextcensordate, issave) VALUES (today() + 8, 0)"},
+       "有1条将要到达下次复审时间的低保户"},
+      {"promised dates: overdue and exactly the days ahead in, one day more or closed out",
+       {u"INSERT INTO tc_og_pubaffairrecord (acceptdate, promisedatelimit, transactinfo, issave) "
+        u"VALUES (today() - 40, 10, 2, 0)",
+        u"INSERT INTO tc_og_pubaffairrecord (acceptdate, promisedatelimit, transactinfo, issave) "
+        u"VALUES (today(), 7, 2, 8)",
+        u"INSERT INTO tc_og_pubaffairrecord (acceptdate, promisedatelimit, transactinfo, issave) "
+        u"VALUES (today(), 8, 2, 0)",
+        u"INSERT INTO tc_og_pubaffairrecord (acceptdate, promisedatelimit, transactinfo, issave) "
+        u"VALUES (today() - 40, 10, 1, 0)"},
+       "有2条将要到达期限的待办居民事务"},
+      {"states 1 to 4 are never counted, whatever the other columns hold",
+       {u"INSERT INTO tc_sv_mlprecheck (nextcensordate, issave) VALUES (today() + 1, 1)",
+        u"INSERT INTO tc_og_pubaffairrecord (acceptdate, promisedatelimit, transactinfo, issave) "
+        u"VALUES (today() - 40, 10, 2, 2)",
+        u"INSERT INTO tc_og_comaffairrecord (transactinfo, issave) VALUES (2, 3)",
+        u"INSERT INTO tc_ds_suggestionrecord (transactinfo, issave) VALUES (2, 4)",
+        u"INSERT INTO tc_ds_receptrecord (transactinfo, issave) VALUES (2, 1)",
+        u"INSERT INTO tc_og_rightrecord (transactinfo, issave) VALUES (2, 2)"},
+       ""},
+      {"the last four types in order",
+       {u"INSERT INTO tc_og_rightrecord (transactinfo, issave) VALUES (2, 0)",
+        u"INSERT INTO tc_ds_receptrecord (transactinfo, issave) VALUES (2, 0)",
+        u"INSERT INTO tc_ds_suggestionrecord (transactinfo, issave) VALUES (2, 0)",
+        u"INSERT INTO tc_ds_suggestionrecord (transactinfo, issave) VALUES (1, 0)"},
+       "有1条待办民意诉求信息\r\n有1条待办代表接待信息\r\n有1条待办维权信息"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PendingDb db;
+    db.PlantAffairs(c.rows);
+    db.runtime().message_boxes().QueueAnswer(2);
+    const WaitDealOutcome out = RunWaitDeal();
+    EXPECT_TRUE(out.counted);
+    EXPECT_EQ(U8(out.message), c.message);
+    EXPECT_EQ(db.runtime().message_boxes().records().size(), *c.message ? 1u : 0u);
+  }
+}
+
+TEST(PendingReminder, FirstOfSeveralMatchingMenuEntriesIsOpened) {
+  PendingDb db;
+  client::sqlca.Execute(u"UPDATE ts_sysinfo SET stringpara = 'w_other' WHERE contentid = 901");
+  client::sqlca.Execute(
+      u"INSERT INTO ts_sysinfo (contentid, parentid, stringpara, disptitle, isbottom, systype) "
+      u"VALUES (970, 900, 'w_waitdeal', 'b', 1, 1)");
+  client::sqlca.Execute(
+      u"INSERT INTO ts_sysinfo (contentid, parentid, stringpara, disptitle, isbottom, systype) "
+      u"VALUES (960, 900, 'W_WAITDEAL', 'a', 1, 1)");
+  client::sqlca.Commit();
+  client::MainWindow()->ids_menu->Retrieve();
+  const WaitDealOutcome out = RunWaitDeal();
+  ASSERT_TRUE(out.contentid);
+  EXPECT_EQ(*out.contentid, 960);
+}
+
 TEST(PendingWaitCheck, ViewWithoutUpdateTableShowsItsBoxAndKeepsTheMessage) {
   PendingDb db;
   const std::u16string out = gf_waitcheck(u"fx_noupdate", u" 1=1 ", u"有1条x", u"y");

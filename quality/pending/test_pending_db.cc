@@ -13,6 +13,7 @@
 #include "platform/pb/clock.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/ui_window.h"
+#include "platform/pb/utf.h"
 #include "quality/pending/w_waitdeal.h"
 
 namespace quality::testing {
@@ -53,6 +54,17 @@ PendingDb::~PendingDb() {
 
 long long PendingDb::Count(const std::u16string& sql) {
   return client::testing::Count(client::sqlca, sql);
+}
+
+void PendingDb::PlantAffairs(const std::vector<const char16_t*>& inserts) {
+  for (const char16_t* t : {u"tc_sv_mlprecheck", u"tc_og_pubaffairrecord", u"tc_og_comaffairrecord",
+                            u"tc_ds_suggestionrecord", u"tc_ds_receptrecord", u"tc_og_rightrecord"}) {
+    ASSERT_EQ(client::sqlca.Execute(u"DELETE FROM " + std::u16string(t)), 0);
+  }
+  for (const char16_t* sql : inserts) {
+    ASSERT_EQ(client::sqlca.Execute(sql), 0) << pb::Utf16ToUtf8(sql);
+  }
+  client::sqlca.Commit();
 }
 
 }  // namespace quality::testing

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pb/ui_app.h"
 #include "platform/pb/value.h"
@@ -23,6 +24,9 @@ class PendingDb {
   pb::ui::Runtime& runtime() { return *runtime_; }
   // A count through raw SQL on sqlca (-1 on failure).
   long long Count(const std::u16string& sql);
+  // Empties the tables of the six affair record types and runs `inserts` on sqlca, committed:
+  // a small fixture of due and not-due affairs dated from the pinned demo day.
+  void PlantAffairs(const std::vector<const char16_t*>& inserts);
 
  private:
   pb::ui::ScopedRuntime runtime_;

@@ -226,6 +226,90 @@ TEST(PendingWindow, CategoriesOfAnAffairItemInScanOrder) {
   }
 }
 
+// Rows of the scan's category list that belong to item `row`: content -> count.
+std::map<std::string, double> CategoriesOf(w_waitdeal& w, long row) {
+  const auto id = ReadCheckItem(w.dw_head->engine(), row).nameorder;
+  std::map<std::string, double> out;
+  for (const Finding& f : AllCategories(w.dw_detail->engine())) {
+    if (f.nameorder == id) out[U8(f.content)] = *f.rowcount;
+  }
+  return out;
+}
+
+// Affairs on both sides of each due boundary, in states 0 and 1, for the scan with the
+// look-ahead days 7 and with days that are no number.
+const std::vector<const char16_t*> kBoundaryAffairs = {
+    // Review today (not due), exactly 7 days ahead (due), 8 days ahead (not due).
+    u"INSERT INTO tc_sv_mlprecheck (recheckid, nextcensordate, issave) VALUES (1, today(), 0)",
+    u"INSERT INTO tc_sv_mlprecheck (recheckid, nextcensordate, issave) VALUES (2, today() + 7, 0)",
+    u"INSERT INTO tc_sv_mlprecheck (recheckid, nextcensordate, issave) VALUES (3, today() + 8, 0)",
+    u"INSERT INTO tc_sv_mlprecheck (recheckid, nextcensordate, issave) VALUES (4, today(), 1)",
+    // Overdue and open, saved and temporary; promised 8 days ahead.
+    u"INSERT INTO tc_og_pubaffairrecord (affairid, acceptdate, promisedatelimit, transactinfo, "
+    u"issave) VALUES (1, today() - 40, 10, 2, 0)",
+    u"INSERT INTO tc_og_pubaffairrecord (affairid, acceptdate, promisedatelimit, transactinfo, "
+    u"issave) VALUES (2, today() - 40, 10, 2, 1)",
+    u"INSERT INTO tc_og_pubaffairrecord (affairid, acceptdate, promisedatelimit, transactinfo, "
+    u"issave) VALUES (3, today(), 8, 2, 0)",
+    // An open case and a temporary closed one.
+    u"INSERT INTO tc_og_comaffairrecord (affairid, transactinfo, issave) VALUES (1, 2, 0)",
+    u"INSERT INTO tc_og_comaffairrecord (affairid, transactinfo, issave) VALUES (2, 1, 1)",
+};
+
+TEST(PendingWindow, DeadlineBoundariesSelectAndFlagOnASmallFixture) {
+  PendingDb db;
+  db.PlantAffairs(kBoundaryAffairs);
+  w_waitdeal& w = OpenPending();
+  const long mlp = RowOf(w, u"sv_mlprecheck");
+  const long pub = RowOf(w, u"og_pubaffairrecord");
+  const long com = RowOf(w, u"og_comaffairrecord");
+  ASSERT_GT(mlp, 0);
+  ASSERT_GT(pub, 0);
+  ASSERT_GT(com, 0);
+  w.cb_check->Click();
+  pb::DwEngine& head = w.dw_head->engine();
+  EXPECT_EQ(ReadCheckItem(head, mlp).rowcount, 2);
+  EXPECT_EQ(CategoriesOf(w, mlp),
+            (std::map<std::string, double>{{"将要到达下次复审时间的低保户", 1}, {"临时保存记录", 1}}));
+  EXPECT_EQ(db.Count(u"SELECT group_concat(issave, '') FROM (SELECT issave FROM tc_sv_mlprecheck "
+                     u"ORDER BY recheckid)"),
+            801);  // 0, 8, 0, 1
+  EXPECT_EQ(ReadCheckItem(head, pub).rowcount, 2);
+  EXPECT_EQ(CategoriesOf(w, pub),
+            (std::map<std::string, double>{{"将要到达期限的待办居民事务", 2}}));
+  EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE issave = 8"), 2);
+  EXPECT_EQ(db.Count(u"SELECT issave FROM tc_og_pubaffairrecord WHERE affairid = 3"), 0);
+  EXPECT_EQ(ReadCheckItem(head, com).rowcount, 2);
+  EXPECT_EQ(CategoriesOf(w, com),
+            (std::map<std::string, double>{{"待办便民事务信息", 1}, {"临时保存记录", 1}}));
+}
+
+TEST(PendingWindow, DaysThatAreNoNumberKeepOnlyTheOpenCaseConditions) {
+  for (const char16_t* days : {u"", u"7.5", u"1e3", u"7 or 1=1"}) {
+    SCOPED_TRACE(U8(days));
+    PendingDb db(1, Value::Text(days));
+    db.PlantAffairs(kBoundaryAffairs);
+    w_waitdeal& w = OpenPending();
+    const long mlp = RowOf(w, u"sv_mlprecheck");
+    const long pub = RowOf(w, u"og_pubaffairrecord");
+    const long com = RowOf(w, u"og_comaffairrecord");
+    w.cb_check->Click();
+    pb::DwEngine& head = w.dw_head->engine();
+    // The two deadline types select their temporary records only and flag nothing.
+    EXPECT_EQ(ReadCheckItem(head, mlp).rowcount, 1);
+    EXPECT_EQ(CategoriesOf(w, mlp), (std::map<std::string, double>{{"临时保存记录", 1}}));
+    EXPECT_EQ(ReadCheckItem(head, pub).rowcount, 1);
+    EXPECT_EQ(CategoriesOf(w, pub), (std::map<std::string, double>{{"临时保存记录", 1}}));
+    EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_sv_mlprecheck WHERE issave = 8"), 0);
+    EXPECT_EQ(db.Count(u"SELECT count(*) FROM tc_og_pubaffairrecord WHERE issave = 8"), 0);
+    // The open cases are still due: selected, listed and flagged.
+    EXPECT_EQ(ReadCheckItem(head, com).rowcount, 2);
+    EXPECT_EQ(CategoriesOf(w, com),
+              (std::map<std::string, double>{{"待办便民事务信息", 1}, {"临时保存记录", 1}}));
+    EXPECT_EQ(db.Count(u"SELECT issave FROM tc_og_comaffairrecord WHERE affairid = 1"), 8);
+  }
+}
+
 TEST(PendingWindow, NullDaysSelectOnlyStatesOneToThreeAndMarkNothing) {
   PendingDb db(1, Value::Null());
   w_waitdeal& w = OpenPending();
