@@ -32,6 +32,113 @@ const char* UnterminatedType(std::int32_t type, bool doctype) {
   }
 }
 
+// The end of a name that starts at q: the first name-stop byte, multi-byte characters whole.
+std::int32_t NameEnd(const char* t, std::int32_t len, const unsigned char* cls, std::int32_t q) {
+  for (;;) {
+    const unsigned char k = cls[static_cast<unsigned char>(t[q])];
+    if ((k & kClassNameStop) != 0) return q;
+    q += 1 + (k & kClassLead & static_cast<unsigned char>(q + 1 < len));
+  }
+}
+
+bool IsPlainAttributeNameByte(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+         ch == '_' || ch == ':' || ch == '.' || ch == '-';
+}
+
+// The nodes that make up most documents, taken without the state machine: whitespace before a
+// tag, text, end tags without whitespace, and start tags whose attributes are plain names with
+// quoted values. The answer is the one the state machine gives for them; anything else (and any
+// node that would record a result) is left to it, with nothing written.
+bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
+  const char* t = c.text;
+  const std::int32_t len = c.length;
+  const unsigned char* cls = c.classes;
+  const std::int32_t start = c.position;
+  std::int32_t q = start;
+  std::int32_t type;
+  std::uint32_t flags = 0;
+  const char ch = t[q];
+  if (ch == '<') {
+    const auto next = static_cast<unsigned char>(t[q + 1]);
+    if (next == '/') {
+      const std::int32_t end = NameEnd(t, len, cls, q + 2);
+      if (t[end] != '>') return false;
+      c.tokenStart = q + 2;
+      c.tokenEnd = end - 1;
+      q = end + 1;
+      type = kNodeEndTag;
+    } else if (IsNameStart(next)) {
+      const std::int32_t nameEnd = NameEnd(t, len, cls, q + 1);
+      q = nameEnd;
+      char last = 0;  // the last character of the attribute area
+      for (;;) {
+        const char x = t[q];
+        if (x == '>') break;
+        if (x == '/') {
+          if (t[q + 1] != '>') return false;
+          last = '/';
+          ++q;
+          break;
+        }
+        if (!IsXmlSpace(x)) return false;
+        do ++q; while (IsXmlSpace(t[q]));
+        if (t[q] == '>' || t[q] == '/') {
+          last = t[q - 1];
+          continue;
+        }
+        if (!IsPlainAttributeNameByte(t[q])) return false;
+        do ++q; while (IsPlainAttributeNameByte(t[q]));
+        if (t[q] != '=') return false;
+        const char quote = t[q + 1];
+        if (quote != '"' && quote != '\'') return false;
+        q += 2;
+        while (t[q] != quote) {
+          if (t[q] == '\0') return false;
+          q += c.CharLen(q);
+        }
+        ++q;  // the closing quote
+        last = quote;
+      }
+      if (last == '/') flags = kNodeEmptyElement;
+      c.tokenStart = start + 1;
+      c.tokenEnd = nameEnd - 1;
+      q += 1;
+      type = kNodeStartTag;
+    } else {
+      return false;
+    }
+  } else if (IsXmlSpace(ch)) {
+    do ++q; while (IsXmlSpace(t[q]));
+    if (t[q] != '<' && !(t[q] == '\0' && q >= len)) return false;
+    type = kNodeWhitespace;
+  } else if (ch == '\0' || ch == '>') {
+    return false;
+  } else {
+    // Text: the stop byte after the first character, with the lead bytes before it counted back
+    // as in the state machine.
+    std::int32_t from = q + c.CharLen(q);
+    for (;;) {
+      q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
+      std::int32_t boundary = q;
+      while (boundary > from &&
+             (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
+        --boundary;
+      }
+      if (((q - boundary) & 1) == 0 || q >= len) break;
+      from = q + 1;
+    }
+    if (t[q] == '>') ++q;
+    type = kNodeText;
+  }
+  node.start = start;
+  node.flags = flags;
+  node.type = type;
+  node.length = q - start;
+  c.position = q;
+  return true;
+}
+
 }  // namespace
 
 std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
@@ -39,6 +146,7 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
   const char* t = c.text;
   const std::int32_t len = c.length;
   const unsigned char* cls = c.classes;
+  if (ParseCommonNode(c, node)) return node.type;
   std::int32_t pos = c.position;
   node.start = pos;
   node.flags = 0;
@@ -229,7 +337,8 @@ std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
         for (;;) {
           q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
           std::int32_t boundary = q;
-          while (boundary > from && (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
+          while (boundary > from &&
+                 (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
             --boundary;
           }
           if (((q - boundary) & 1) == 0 || q >= len) break;

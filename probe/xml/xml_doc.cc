@@ -209,7 +209,11 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
     if (type == kNodeEnd) break;
     if (type == kNodeStartTag) {
       std::int32_t e;
-      NewSlot(e);
+      if (slotsInUse_ < slots_.count()) {
+        e = slotsInUse_++;
+      } else {
+        NewSlot(e);
+      }
       if (first == 0) first = e;
       ElementSlot& es = slots_[e];
       ElementSlot& cs = slots_[c];
@@ -242,7 +246,11 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       const std::int32_t n = cursor.TokenLength();
       std::int32_t m = c;
       auto k = static_cast<std::int32_t>(open.size());
-      for (; k >= 1; --k, m = slots_[m].parent) {
+      // Most end tags close the innermost element with the same spelling: one comparison.
+      const bool closesInnermost =
+          k >= 1 && !ignoreCase && open.back().length == n &&
+          std::memcmp(name, t + open.back().offset, static_cast<size_t>(n)) == 0;
+      for (; k >= 1 && !closesInnermost; --k, m = slots_[m].parent) {
         const NameRef& o = open[static_cast<size_t>(k - 1)];
         if (o.length < n) continue;  // the open name would end (NUL) inside the compared range
         if (CompareNames(name, t + o.offset, n, ignoreCase) == 0 &&
@@ -254,7 +262,9 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
         ElementSlot& ms = slots_[m];
         ms.length = node.start + node.length - ms.start;
         ms.endTagLength = node.length;
-        closeDownTo(static_cast<size_t>(k), cursor.tokenStart - 1);
+        if (open.size() > static_cast<size_t>(k)) {
+          closeDownTo(static_cast<size_t>(k), cursor.tokenStart - 1);
+        }
         c = slots_[m].parent;
         open.pop_back();
       } else {
