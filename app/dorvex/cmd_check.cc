@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/schema.h"
 #include "platform/client/ui/globals.h"
@@ -55,69 +56,14 @@ constexpr std::u16string_view kReportColumns[] = {u"issave1",    u"idcard1", u"i
                                                   u"personname", u"sex",     u"issave2",
                                                   u"rprname",    u"vote",    u"idcard3"};
 
-int Usage(const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "dorvex check: %s\n", problem.c_str());
-  std::fputs(kUsage, problem.empty() ? stdout : stderr);
-  return problem.empty() ? 0 : 2;
-}
-
-bool ParseInt(std::string_view text, std::int32_t& out) {
-  if (text.empty() || text.size() > 10) return false;
-  long long v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v > 2147483647LL) return false;
-  out = static_cast<std::int32_t>(v);
-  return true;
-}
-
-bool ParseDay(std::string_view text, pb::Date& out) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  std::int32_t y = 0, m = 0, d = 0;
-  if (!ParseInt(text.substr(0, 4), y) || !ParseInt(text.substr(5, 2), m) ||
-      !ParseInt(text.substr(8, 2), d) || !pb::Date::IsValidYmd(y, m, d)) {
-    return false;
-  }
-  out = pb::Date::FromYmd(y, m, d);
-  return true;
-}
-
-std::string Json(std::u16string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : pb::Utf16ToUtf8(s)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonValue(const pb::Value& v) {
-  if (v.is_null()) return "null";
-  if (v.is_numeric()) return pb::Utf16ToUtf8(pb::StringOf(v));
-  return Json(pb::StringOf(v));
-}
+int Usage(const std::string& problem) { return dorvex_cli::Usage("check", kUsage, problem); }
 
 // One row of a list, in the list's buffer: every column as "name":value.
 std::string JsonRow(const pb::DwEngine& dw, long row, pb::DwBuffer buf,
                     std::span<const std::u16string_view> columns) {
   std::string s = "{";
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    s += (i ? "," : "") + Json(columns[i]) + ":" + JsonValue(dw.GetItem(row, columns[i], buf));
+    s += (i ? "," : "") + JsonString(columns[i]) + ":" + JsonValue(dw.GetItem(row, columns[i], buf));
   }
   return s + "}";
 }
@@ -230,10 +176,10 @@ void PrintJson(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>
   }
   s += "],\"report\":" + JsonRow(w.dw_dorvexcount->engine(), 1, pb::DwBuffer::Primary,
                                  kReportColumns);
-  s += ",\"sle_degree\":" + Json(w.sle_degree->Text()) + ",\"messages\":[";
+  s += ",\"sle_degree\":" + JsonString(w.sle_degree->Text()) + ",\"messages\":[";
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    s += (i ? "," : "") + std::string("{\"title\":") + Json(boxes[i].title) +
-         ",\"text\":" + Json(boxes[i].text) + "}";
+    s += (i ? "," : "") + std::string("{\"title\":") + JsonString(boxes[i].title) +
+         ",\"text\":" + JsonString(boxes[i].text) + "}";
   }
   s += "]}\n";
   std::fputs(s.c_str(), stdout);
@@ -271,9 +217,9 @@ int CmdCheck(Args args) {
     } else if (a == "--views") {
       views = std::string(v);
     } else if (a == "--batch") {
-      if (!ParseInt(v, batch) || batch == 0) return Usage("--batch takes a positive whole number");
+      if (!ParseInt32(v, batch) || batch == 0) return Usage("--batch takes a positive whole number");
     } else if (a == "--user") {
-      if (!ParseInt(v, user)) return Usage("--user takes a whole number");
+      if (!ParseInt32(v, user)) return Usage("--user takes a whole number");
     } else if (a == "--community") {
       community = pb::Utf8ToUtf16Strict(v);
       if (!community) return Usage("--community is not valid UTF-8");

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/broadband/linux_facts.h"
 #include "platform/broadband/web_service.h"
@@ -88,28 +89,6 @@ constexpr Meaning kMeanings[] = {
     {"_39", "DNS answers (0/1)"},
     {"_40", "web reachable (0/1), as _13"},
 };
-
-std::string JsonString(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // The access code is a secret of the web service: never shown.
 std::string MaskAccessCode(std::string target) {

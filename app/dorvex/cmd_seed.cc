@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/seed.h"
 #include "platform/pb/clock.h"
@@ -22,35 +23,7 @@ constexpr char kUsage[] =
     "  --seed S       seed of the random data (default 1)\n"
     "  --today DATE   the day ages and due dates are relative to (default: today)\n";
 
-int Usage(const char* problem) {
-  if (problem) std::fprintf(stderr, "dorvex seed: %s\n", problem);
-  std::fputs(kUsage, problem ? stderr : stdout);
-  return problem ? 2 : 0;
-}
-
-bool ParseWhole(std::string_view text, unsigned long long max, unsigned long long& out) {
-  if (text.empty() || text.size() > 20) return false;
-  unsigned long long v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const unsigned long long d = static_cast<unsigned long long>(c - '0');
-    if (v > (max - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  out = v;
-  return true;
-}
-
-bool ParseDate(std::string_view text, pb::Date& out) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  unsigned long long y = 0, m = 0, d = 0;
-  if (!ParseWhole(text.substr(0, 4), 9999, y) || !ParseWhole(text.substr(5, 2), 99, m) ||
-      !ParseWhole(text.substr(8, 2), 99, d))
-    return false;
-  if (!pb::Date::IsValidYmd(int(y), int(m), int(d))) return false;
-  out = pb::Date::FromYmd(int(y), int(m), int(d));
-  return true;
-}
+int Usage(const char* problem) { return dorvex_cli::Usage("seed", kUsage, problem ? problem : ""); }
 
 }  // namespace
 
@@ -63,7 +36,7 @@ int CmdSeed(Args args) {
     if (a == "--help" || a == "-h") return Usage(nullptr);
     if (i + 1 >= args.size()) return Usage(("missing value after " + std::string(a)).c_str());
     const std::string_view v = args[++i];
-    unsigned long long n = 0;
+    std::uint64_t n = 0;
     if (a == "--db") {
       db = std::string(v);
     } else if (a == "--persons") {
@@ -74,7 +47,7 @@ int CmdSeed(Args args) {
       if (!ParseWhole(v, ~0ull, n)) return Usage("--seed takes a whole number");
       options.seed = n;
     } else if (a == "--today") {
-      if (!ParseDate(v, options.today)) return Usage("--today takes a date YYYY-MM-DD");
+      if (!ParseDay(v, options.today)) return Usage("--today takes a date YYYY-MM-DD");
     } else {
       return Usage(("unknown option " + std::string(a)).c_str());
     }

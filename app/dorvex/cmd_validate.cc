@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/pb/utf.h"
 #include "platform/pb/value.h"
@@ -94,33 +95,6 @@ Outcome Run(Kind kind, const std::u16string& text) {
       break;
   }
   return out;
-}
-
-// A JSON string literal of valid UTF-8 `s`.
-void AppendJsonString(std::string_view s, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
 }
 
 std::string ReadAll(std::FILE* in) {
