@@ -105,6 +105,9 @@ TEST(PendingWindow, OpenListsTheItemsWithZeroCountsAndSwitchesTheToolbar) {
   }
   EXPECT_EQ(U8(w.dw_detail->DataObject()), "d_dealitem");
   EXPECT_EQ(w.dw_detail->engine().RowCount(), 0);
+  // Both lists are read-only: the category list although it held the menu rows during open.
+  EXPECT_EQ(U8(w.dw_detail->engine().Describe(u"DataWindow.ReadOnly")), "yes");
+  EXPECT_EQ(U8(w.dw_head->engine().Describe(u"DataWindow.ReadOnly")), "yes");
   EXPECT_EQ(w.hpb_1->MaxPosition(), n);
   EXPECT_EQ(w.hpb_1->Position(), 0);
   EXPECT_TRUE(w.sle_degree->Text().empty());
@@ -219,10 +222,13 @@ TEST(PendingWindow, CategoriesOfAnAffairItemInScanOrder) {
   pb::DwEngine& detail = w.dw_detail->engine();
   for (long r = 1; r <= detail.RowCount(); ++r) {
     const Finding f = ReadFinding(detail, r);
-    w.dw_detail->Click(r);
-    EXPECT_EQ(w.dw_content->engine().RowCount(), *f.rowcount) << U8(f.content);
-    EXPECT_EQ(U8(w.gb_3->Text()), "【" + U8(w.is_cname) + "】待办项目记录：共" +
-                                      std::to_string(static_cast<long>(*f.rowcount)) + "条");
+    // Choosing the same category again gives the same list and caption.
+    for (int again = 0; again < 2; ++again) {
+      w.dw_detail->Click(r);
+      EXPECT_EQ(w.dw_content->engine().RowCount(), *f.rowcount) << U8(f.content);
+      EXPECT_EQ(U8(w.gb_3->Text()), "【" + U8(w.is_cname) + "】待办项目记录：共" +
+                                        std::to_string(static_cast<long>(*f.rowcount)) + "条");
+    }
   }
 }
 
@@ -310,6 +316,81 @@ TEST(PendingWindow, DaysThatAreNoNumberKeepOnlyTheOpenCaseConditions) {
   }
 }
 
+TEST(PendingWindow, UntrimmedKeysEmptyIssingleAndAnItemAllInStateOne) {
+  PendingDb db;
+  client::sqlca.Execute(u"UPDATE tc_ge_building SET issave = 1 WHERE issave IN (2,3)");
+  client::sqlca.Execute(
+      u"INSERT INTO ts_sysinfo VALUES (153, 100, ' ge_building ', '带空格', '', 0, "
+      u"'0000000000000', 1, 1, 1, 96, 1)");
+  client::sqlca.Execute(
+      u"INSERT INTO ts_sysinfo VALUES (154, 100, 'ge_building', '无单记录标记', '', NULL, "
+      u"'0000000000000', 1, 1, 1, 97, 1)");
+  for (const char16_t* id : {u"153", u"154"}) {
+    client::sqlca.Execute(u"INSERT INTO TS_RoleUserRight SELECT RoleID, " + std::u16string(id) +
+                          u", " + id + u", 10 FROM TS_UserRole WHERE UserID = 1");
+  }
+  client::sqlca.Commit();
+  const long long temporary =
+      db.Count(u"SELECT count(*) FROM tc_ge_building WHERE issave = 1");
+  ASSERT_GT(temporary, 0);
+  w_waitdeal& w = OpenPending();
+  const long blanks = RowOf(w, u" ge_building ");
+  long empty = 0;
+  for (long r = 1; r <= w.dw_head->engine().RowCount(); ++r) {
+    if (ReadCheckItem(w.dw_head->engine(), r).nameorder == 154) empty = r;
+  }
+  ASSERT_GT(blanks, 0);
+  ASSERT_GT(empty, 0);
+  w.cb_check->Click();
+  pb::DwEngine& head = w.dw_head->engine();
+  // The scan takes the key as it stands: no view of that name, so the item is left.
+  bool reported = false;
+  for (const auto& box : db.runtime().message_boxes().records()) {
+    reported |= U8(box.title) == "settransobject" && U8(box.text) == " ge_building ";
+  }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(ReadCheckItem(head, blanks).rowcount, 0);
+  EXPECT_TRUE(CategoriesOf(w, blanks).empty());
+  // An empty issingle is read through the list view; every pending record is temporary.
+  EXPECT_EQ(ReadCheckItem(head, empty).rowcount, temporary);
+  EXPECT_EQ(CategoriesOf(w, empty),
+            (std::map<std::string, double>{{"临时保存记录", static_cast<double>(temporary)}}));
+
+  // The drill-down trims the key; an empty issingle opens a form page.
+  w.dw_head->Click(blanks);
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  EXPECT_EQ(U8(client::guo_tabpg_now->ClassName()), "uo_tabpg_grid");
+  EXPECT_EQ(U8(client::guo_tabpg_now->is_stringpara), "ge_building");
+  EXPECT_EQ(U8(w.dw_content->DataObject()), "d_ge_building");
+  w.dw_head->Click(empty);
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  EXPECT_EQ(U8(client::guo_tabpg_now->ClassName()), "uo_tabpg_form");
+  EXPECT_EQ(U8(w.dw_content->DataObject()), "d_ge_building_f");
+  EXPECT_EQ(w.tab_1->PageCount(), 1);
+}
+
+TEST(PendingWindow, ChosenItemShowsOnlyItsCategoriesLargestFirst) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  w.cb_check->Click();
+  for (const char16_t* key : {u"og_comaffairrecord", u"ge_personinfo", u"og_pubaffairrecord"}) {
+    SCOPED_TRACE(U8(key));
+    const long row = RowOf(w, key);
+    ASSERT_GT(row, 0);
+    w.dw_head->Click(row);
+    const auto id = ReadCheckItem(w.dw_head->engine(), row).nameorder;
+    const std::vector<Finding> shown = ShownCategories(w.dw_detail->engine());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.size(), CategoriesOf(w, row).size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].nameorder, id);
+      if (i > 0) {
+        EXPECT_GE(*shown[i - 1].rowcount, *shown[i].rowcount);
+      }
+    }
+  }
+}
+
 TEST(PendingWindow, NullDaysSelectOnlyStatesOneToThreeAndMarkNothing) {
   PendingDb db(1, Value::Null());
   w_waitdeal& w = OpenPending();
@@ -376,6 +457,7 @@ TEST(PendingWindow, FormItemOpensItsFormPageAndListItemItsNarrowedList) {
   ASSERT_TRUE(client::guo_tabpg_now.IsValid());
   EXPECT_EQ(U8(client::guo_tabpg_now->ClassName()), "uo_tabpg_form");
   EXPECT_EQ(U8(w.dw_content->DataObject()), "d_og_company_f");
+  EXPECT_FALSE(w.tab_1->Visible());
   EXPECT_EQ(w.dw_content->engine().RowCount(), db.Count(u"SELECT count(*) FROM tc_og_company"));
   EXPECT_EQ(w.tab_1->PageCount(), 1);
 
@@ -662,7 +744,38 @@ TEST(PendingWindow, LayoutOfTheEdgeSizes) {
   EXPECT_EQ(w.resize(300, 200), 0);
   EXPECT_EQ(w.hpb_1->Width(), -660);
   EXPECT_EQ(w.gb_3->Height(), -159);
+  EXPECT_EQ(w.st_1->X(), -593);
+  EXPECT_EQ(w.dw_content->Height(), -239);
   EXPECT_EQ(geo(w.tab_1), (std::vector<int>{27, 1096, 3419, 956}));
+}
+
+TEST(PendingWindow, LayoutRulesAtTheirBoundsAndTheCategoryBox) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  ASSERT_EQ(w.resize(3653, 1796), 0);
+  EXPECT_EQ((std::vector<int>{w.gb_2->X(), w.gb_2->Y(), w.gb_2->Width(), w.gb_2->Height()}),
+            (std::vector<int>{2089, 28, 1544, 913}));
+  ASSERT_EQ(w.resize(3000, 1500), 0);
+  EXPECT_EQ(w.dw_detail->Height(), 683);
+  EXPECT_EQ(w.gb_3->Height(), 506);
+  EXPECT_EQ(w.gb_3->Y(), 974);
+  struct Case {
+    int w, h;
+    int head_width, head_height;
+  } cases[] = {
+      {3653, 1795, 2007, 827},  // 828 * 1695 / 1696, truncated
+      {3653, 50, 2007, -24},    // truncated toward zero
+      {3553, 1796, 2007, 828},  {3753, 1796, 2007, 828},
+      {3552, 1796, 1896, 828},  {3754, 1796, 2007, 828},
+      {4000, 1796, 2142, 828},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_EQ(w.resize(c.w, c.h), 0);
+    EXPECT_EQ(w.dw_head->Width(), c.head_width);
+    EXPECT_EQ(w.dw_head->Height(), c.head_height);
+    EXPECT_EQ(w.dw_head->GetProperty(u"hscrollbar"), Value::Bool(c.head_width < 2007));
+  }
 }
 
 TEST(PendingWindow, CloseHandsTheToolbarBack) {
