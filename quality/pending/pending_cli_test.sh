@@ -59,6 +59,12 @@ contains "$dir/out" "ge_personinfo" "items listed"
 contains "$dir/out" "临时保存记录" "state categories"
 contains "$dir/out" "\[提示信息\] 待办数量为" "total message"
 contains "$dir/out" "】待办项目记录：共" "first item opened"
+expect 0 "pending not a number" -- "$dorvex" pending --db "$dir/demo.db" --days 7.5 $day
+lacks "$dir/out" "将要到达下次复审时间的低保户" "no number, no review category"
+contains "$dir/out" "待办便民事务信息" "open cases still a category"
+expect 0 "pending null days" -- "$dorvex" pending --db "$dir/demo.db" $day
+lacks "$dir/out" "待办便民事务信息" "null days, no deadline category"
+contains "$dir/out" "临时保存记录" "null days still lists the state categories"
 expect 0 "pending json" -- "$dorvex" pending --db "$dir/demo.db" --days 7 $day --json --user 4
 contains "$dir/out" '"sle_degree":"' "total in JSON"
 contains "$dir/out" '"toolbarstatus":' "item columns in JSON"

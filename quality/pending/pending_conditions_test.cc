@@ -144,6 +144,35 @@ TEST(PendingSelection, SpliceWithoutWhereClause) {
             "= ~'A~' ) ORDER BY a'");
 }
 
+TEST(PendingSelectionAndDrillDown, SpliceAroundGroupAndOrderClausesInAnyCase) {
+  const std::u16string pending =
+      PendingSelectionCondition(u"t.issave", u"ge_building", LookAhead::Read(Value::Null()));
+  const std::u16string drill = DrillDownStateCondition(u"t");
+  struct Case {
+    const char16_t* select;
+    const char* pending;  // the selection's modify text
+    const char* drill;    // the drill-down page's
+  } cases[] = {
+      {u"SELECT a FROM t GROUP BY a",
+       "DataWindow.Table.Select = 'SELECT a FROM t  where ( t.issave in ( 1,2,3 ) ) GROUP BY a'",
+       "DataWindow.Table.Select = 'SELECT a FROM t where ( t.issave in ( 1,2,3,8 )  ) GROUP BY "
+       "a'"},
+      {u"select a from t Where b = 'x' Group By a Order By a",
+       "DataWindow.Table.Select = 'select a from t Where ( t.issave in ( 1,2,3 )  ) and ( b = "
+       "~'x~' ) Group By a Order By a'",
+       "DataWindow.Table.Select = 'select a from t Where ( t.issave in ( 1,2,3,8 )  ) and ( b = "
+       "~'x~' ) Group By a Order By a'"},
+      {u"SELECT a FROM t ORDER BY a",
+       "DataWindow.Table.Select = 'SELECT a FROM t  where ( t.issave in ( 1,2,3 ) ) ORDER BY a'",
+       "DataWindow.Table.Select = 'SELECT a FROM t where ( t.issave in ( 1,2,3,8 )  ) ORDER BY "
+       "a'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(U8(PendingSelectionRewrite(c.select, pending)), c.pending) << U8(c.select);
+    EXPECT_EQ(U8(DrillDownRewrite(c.select, drill)), c.drill) << U8(c.select);
+  }
+}
+
 TEST(PendingDeadlineCategory, FiltersAndMessagesPerKey) {
   const LookAhead seven = LookAhead::Days(7);
   auto c = DeadlineCategoryOf(u"sv_mlprecheck", seven);
