@@ -33,11 +33,13 @@ const char* UnterminatedType(std::int32_t type, bool doctype) {
 }
 
 // The end of a name that starts at q: the first name-stop byte, multi-byte characters whole.
+// Single-byte name characters are taken in an inner loop; no stop byte is a lead byte.
 std::int32_t NameEnd(const char* t, std::int32_t len, const unsigned char* cls, std::int32_t q) {
   for (;;) {
-    const unsigned char k = cls[static_cast<unsigned char>(t[q])];
+    unsigned char k;
+    while (((k = cls[static_cast<unsigned char>(t[q])]) & (kClassNameStop | kClassLead)) == 0) ++q;
     if ((k & kClassNameStop) != 0) return q;
-    q += 1 + (k & kClassLead & static_cast<unsigned char>(q + 1 < len));
+    q += q + 1 < len ? 2 : 1;
   }
 }
 
@@ -139,14 +141,13 @@ bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
   return true;
 }
 
-}  // namespace
-
-std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
+// Any node, by the state machine. Kept out of line so that the common nodes pay nothing for its
+// setup.
+[[gnu::noinline]] std::int32_t ParseNodeByStates(TokenCursor& c, ParsedNode& node) {
   // REQUIRES (as for every cursor): t[len] is the terminator, which stops every scanning loop.
   const char* t = c.text;
   const std::int32_t len = c.length;
   const unsigned char* cls = c.classes;
-  if (ParseCommonNode(c, node)) return node.type;
   std::int32_t pos = c.position;
   node.start = pos;
   node.flags = 0;
@@ -480,6 +481,13 @@ done:
   node.type = type;
   node.length = pos - node.start;
   return type;
+}
+
+}  // namespace
+
+std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
+  if (ParseCommonNode(c, node)) return node.type;
+  return ParseNodeByStates(c, node);
 }
 
 }  // namespace xml

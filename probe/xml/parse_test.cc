@@ -90,6 +90,16 @@ TEST_F(ParseTest, NodeTypesAndLengths) {
       {"<1>", kNodeBadTag, 3, false},
       {"<1<a>", kNodeBadTag, 2, false},
       {"<\x81\x3E>", kNodeStartTag, 4, false},  // the trail byte 3E is no '>'
+      {"<a x=\"1\" y='2'/>", kNodeStartTag, 16, true},
+      {"<a x=\"1\" / >", kNodeStartTag, 12, false},
+      {"<a x=\"1\"y=\"2\">", kNodeStartTag, 14, false},
+      {"<a\tx='<'\r\n>", kNodeStartTag, 11, false},
+      {"<a x=\"\x81\"\">", kNodeStartTag, 10, false},  // 81 22 is one character
+      {"</a\x81>>", kNodeEndTag, 6, false},
+      {"  ", kNodeWhitespace, 2, false},
+      {"\x81<b", kNodeText, 3, false},
+      {"ab\x81>cd<", kNodeText, 6, false},
+      {"\xB0\xA1\xB0\xA1\x81<\xB0<", kNodeText, 8, false},  // trail bytes in pairs and alone
       {"", kNodeEnd, 0, false},
   };
   for (const Case& c : cases) {
