@@ -608,7 +608,19 @@ TEST(PendingWindow, NothingPendingCategoryShowsNoRecord) {
   PendingDb db;
   w_waitdeal& w = OpenPending();
   w.cb_check->Click();
-  w.dw_head->Click(RowOf(w, u"ge_personrelation"));
+  const long row = RowOf(w, u"ge_personrelation");
+  w.dw_head->Click(row);
+  // The scan reset every relation: the page's retrieval finds nothing, and the page is opened,
+  // labelled and selected all the same.
+  ASSERT_TRUE(client::guo_tabpg_now.IsValid());
+  client::uo_tabpg_datawindow* page = client::guo_tabpg_now.get();
+  EXPECT_EQ(page->ii_rowcount, 0);
+  EXPECT_EQ(U8(page->Text()), "家庭成员关系");
+  EXPECT_TRUE(page->Visible());
+  // A click on the current item does not reopen it.
+  w.dw_head->Click(row);
+  EXPECT_EQ(client::guo_tabpg_now.get(), page);
+  EXPECT_EQ(w.tab_1->PageCount(), 1);
   pb::DwEngine& detail = w.dw_detail->engine();
   ASSERT_EQ(detail.RowCount(), 1);
   EXPECT_EQ(U8(ReadFinding(detail, 1).content), "所有项目全部完成");
