@@ -203,6 +203,14 @@ class DwEngine {
   std::vector<std::pair<std::u16string, std::unique_ptr<DwEngine>>> children_;
   static constexpr int kMaxChildDepth = 4;
   int child_depth_ = 0;
+  // Which retrieval argument each parameter of the SELECT takes, as last worked out for this
+  // SELECT and these argument names; a window retrieves the same object again and again.
+  struct ParameterOrder {
+    std::u16string select;
+    std::vector<std::u16string> names;
+    std::vector<int> order;
+  };
+  std::optional<ParameterOrder> parameter_order_;
 };
 
 }  // namespace pb

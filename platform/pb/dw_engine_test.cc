@@ -166,8 +166,14 @@ TEST_F(DwEngineTest, RetrieveConvertsEachStorageClassToTheColumnType) {
       {"number", u"'2.5'", Value::Number(2.5)},
       {"decimal(2)", u"0.015", Value::Dec(*Decimal::Parse(u"0.015"))},
       {"decimal(2)", u"'66.67'", Value::Dec(*Decimal::Parse(u"66.67"))},
+      {"decimal(2)", u"-7", Value::Dec(Decimal::FromLong(-7))},
+      {"decimal(2)", u"1e999", Value::Bool(false)},
+      {"decimal(2)", u"'abc'", Value::Bool(false)},
       {"date", u"2451545", Value::FromDate(Date{2451545})},
       {"date", u"'2024-02-29'", Value::FromDate(Date::FromYmd(2024, 2, 29))},
+      {"date", u"'2024-02-29 23:59:59'", Value::FromDate(Date::FromYmd(2024, 2, 29))},
+      {"date", u"'2023-02-29'", Value::Bool(false)},
+      {"date", u"'abc'", Value::Bool(false)},
       {"datetime", u"'2024-02-29 10:11:12'",
        Value::FromDateTime(DateTime{Date::FromYmd(2024, 2, 29), (10 * 3600 + 11 * 60 + 12) * 1000000LL})},
       {"char(10)", u"12", Value::Text(u"12")},
@@ -244,6 +250,19 @@ TEST_F(DwEngineTest, RetrievalArgumentsAreBoundByName) {
   EXPECT_EQ(dw.Retrieve(args), 0);
   args = {Value::Text(u"1 or 1=1"), Value::Text(u"")};
   EXPECT_EQ(dw.Retrieve(args), -1);
+  // A new SELECT takes its own parameter order, also after retrieving the old one again.
+  args = {Value::Long(2), Value::Text(u"")};
+  ASSERT_EQ(dw.SetSQLSelect(u"SELECT id, name FROM t WHERE (name = :as_name OR :as_name = '') "
+                            u"AND id >= :al_from ORDER BY id"),
+            1);
+  EXPECT_EQ(dw.Retrieve(args), 3);
+  EXPECT_EQ(dw.Retrieve(args), 3);
+  ASSERT_EQ(dw.SetSQLSelect(u"SELECT id, name FROM t WHERE id >= :al_from AND id < :al_to"), 1);
+  EXPECT_EQ(dw.Retrieve(args), -1);
+  EXPECT_NE(sqlca.SQLErrText.find(u"al_to"), std::u16string::npos);
+  EXPECT_EQ(dw.Retrieve(args), -1);
+  ASSERT_EQ(dw.SetSQLSelect(u"SELECT id, name FROM t WHERE id >= :al_from ORDER BY id"), 1);
+  EXPECT_EQ(dw.Retrieve(args), 3);
 }
 
 TEST_F(DwEngineTest, FilterKeepsReadOrderAndReadsComputedFields) {

@@ -12,11 +12,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/pb/dw_compiled.h"
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/dw_rows.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql_values.h"
 #include "platform/pb/utf.h"
 
 namespace pb {
@@ -61,36 +63,61 @@ std::optional<Value> ConvertArg(const Value& v, Kind kind) {
 }
 
 // Reads the current row's column `col` into the store; false when it does not fit.
+//
+// Each cell is read through its sqlite3_value: sqlite3_column_* takes the connection's mutex on
+// every call, which on the record views cost more than decoding the cell. The value is read
+// before the next step on the thread that steps the statement, which is what makes using it
+// outside the mutex sound. Decimals and texts that are dates go straight into the store; what is
+// rare (texts into numbers, out-of-range values) keeps the general conversion.
 bool ReadInto(sqlite3_stmt* st, int col, DwStore& store, std::uint32_t slot, Kind kind) {
+  sqlite3_value* v = sqlite3_column_value(st, col);
   if (kind == Kind::Text) {
     // The text itself tells a null apart (a null pointer), which saves asking for the type.
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    if (p) store.SetTextUtf8(slot, col, std::string_view(p, std::size_t(sqlite3_column_bytes(st, col))));
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (p) store.SetTextUtf8(slot, col, std::string_view(p, std::size_t(sqlite3_value_bytes(v))));
     return true;
   }
-  const int type = sqlite3_column_type(st, col);
+  const int type = sqlite3_value_type(v);
   if (type == SQLITE_NULL) return true;  // a new slot is null already
   switch (kind) {
     case Kind::Long:
     case Kind::Date:
       if (type == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(st, col);
-        if (v < INT32_MIN || v > INT32_MAX) return false;
-        store.SetInt(slot, col, std::int32_t(v));
+        sqlite3_int64 n = sqlite3_value_int64(v);
+        if (n < INT32_MIN || n > INT32_MAX) return false;
+        store.SetInt(slot, col, std::int32_t(n));
+        return true;
+      }
+      if (kind == Kind::Date && type == SQLITE_TEXT) {
+        std::optional<Date> d = DateOfSqlValue(v);
+        if (!d) return false;
+        store.SetInt(slot, col, d->jdn);
         return true;
       }
       break;
     case Kind::Number:
       if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        store.SetDouble(slot, col, sqlite3_column_double(st, col));
+        store.SetDouble(slot, col, sqlite3_value_double(v));
+        return true;
+      }
+      break;
+    case Kind::Decimal:
+      if (type == SQLITE_INTEGER) {
+        store.SetDecimal(slot, col, Decimal::FromLong(sqlite3_value_int64(v)));
+        return true;
+      }
+      if (type == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d)) return false;
+        store.SetDecimal(slot, col, Decimal::FromDouble(d));
         return true;
       }
       break;
     default:
       break;
   }
-  auto v = ReadColumn(st, col, kind);
-  return v && store.Set(slot, col, *v);
+  auto value = ReadColumn(st, col, kind);
+  return value && store.Set(slot, col, *value);
 }
 
 }  // namespace
@@ -104,46 +131,75 @@ long DwEngine::Retrieve(std::span<const Value> args) {
   }
   const bool had_rows = RowCount() > 0;
   Reset();
-  // Order the arguments as the statement's parameters, by name.
+  // Order the arguments as the statement's parameters, by name. Working the order out takes a
+  // prepare of its own, so it is kept for as long as the SELECT and the arguments' names stay.
   std::vector<Value> bound;
   if (!args.empty()) {
-    sqlite3* db = trans_->handle();
-    if (!db) {
+    auto same_names = [&](const std::vector<std::u16string>& names) {
+      if (names.size() != def_->arguments.size()) return false;
+      for (std::size_t a = 0; a < names.size(); ++a)
+        if (names[a] != def_->arguments[a].name) return false;
+      return true;
+    };
+    std::vector<int> order;
+    std::u16string stray;  // the first parameter that names no argument
+    if (!parameter_order_ || parameter_order_->select != def_->select ||
+        !same_names(parameter_order_->names)) {
+      parameter_order_.reset();
+      sqlite3* db = trans_->handle();
+      if (!db) {
+        trans_->SetError(u"not connected");
+        return -1;
+      }
+      std::string sql = Utf16ToUtf8(def_->select);
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        trans_->SetSqliteError(sqlite3_errcode(db));
+        sqlite3_finalize(st);
+        return -1;
+      }
+      ParameterOrder po;
+      po.select = def_->select;
+      for (const DwArgument& a : def_->arguments) po.names.push_back(a.name);
+      const int count = sqlite3_bind_parameter_count(st);
+      for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        int found = -1;
+        if (name && (name[0] == ':' || name[0] == '@' || name[0] == '$')) {
+          std::u16string n = Utf8ToUtf16(name + 1);
+          for (std::size_t a = 0; a < def_->arguments.size(); ++a)
+            if (NameEquals(def_->arguments[a].name, n)) found = int(a);
+        }
+        po.order.push_back(found);
+        if (found < 0) {
+          // Reported in its turn below, after the arguments before it were converted.
+          stray = Utf8ToUtf16(name ? name : "?");
+          break;
+        }
+      }
+      sqlite3_finalize(st);
+      order = po.order;
+      if (stray.empty()) parameter_order_ = std::move(po);
+    } else if (!trans_->handle()) {
       trans_->SetError(u"not connected");
       return -1;
+    } else {
+      order = parameter_order_->order;
     }
-    std::string sql = Utf16ToUtf8(def_->select);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-      trans_->SetSqliteError(sqlite3_errcode(db));
-      sqlite3_finalize(st);
-      return -1;
-    }
-    const int count = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= count; ++i) {
-      const char* name = sqlite3_bind_parameter_name(st, i);
-      int found = -1;
-      if (name && (name[0] == ':' || name[0] == '@' || name[0] == '$')) {
-        std::u16string n = Utf8ToUtf16(name + 1);
-        for (std::size_t a = 0; a < def_->arguments.size(); ++a)
-          if (NameEquals(def_->arguments[a].name, n)) found = int(a);
-      }
+    bound.reserve(order.size());
+    for (int found : order) {
       if (found < 0) {
-        sqlite3_finalize(st);
-        trans_->SetError(u"the SELECT has a parameter that is no retrieval argument: " +
-                         Utf8ToUtf16(name ? name : "?"));
+        trans_->SetError(u"the SELECT has a parameter that is no retrieval argument: " + stray);
         return -1;
       }
       auto v = ConvertArg(args[found], def_->arguments[found].kind);
       if (!v) {
-        sqlite3_finalize(st);
         trans_->SetError(u"retrieval argument " + def_->arguments[found].name +
                          u" does not fit its type");
         return -1;
       }
       bound.push_back(std::move(*v));
     }
-    sqlite3_finalize(st);
   }
   std::optional<Query> q = trans_->OpenQuery(def_->select, bound);
   if (!q) return -1;
@@ -154,6 +210,7 @@ long DwEngine::Retrieve(std::span<const Value> args) {
     return -1;
   }
   std::vector<Kind> kinds;
+  kinds.reserve(def_->columns.size());
   for (const DwColumn& c : def_->columns) kinds.push_back(c.kind);
   DwRows& r = *rows_;
   sqlite3_stmt* st = q->stmt();
