@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
@@ -36,66 +37,7 @@ constexpr char kUsage[] =
     "  --today DATE   the day today() answers, YYYY-MM-DD (default: the system date)\n"
     "  --json         one JSON document instead of text\n";
 
-int Usage(const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "dorvex pending: %s\n", problem.c_str());
-  std::fputs(kUsage, problem.empty() ? stdout : stderr);
-  return problem.empty() ? 0 : 2;
-}
-
-bool ParseDay(std::string_view text, pb::Date& out) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int part[3] = {0, 0, 0};
-  const std::size_t start[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-  for (int i = 0; i < 3; ++i) {
-    for (std::size_t k = start[i]; k < start[i] + len[i]; ++k) {
-      if (text[k] < '0' || text[k] > '9') return false;
-      part[i] = part[i] * 10 + (text[k] - '0');
-    }
-  }
-  if (!pb::Date::IsValidYmd(part[0], part[1], part[2])) return false;
-  out = pb::Date::FromYmd(part[0], part[1], part[2]);
-  return true;
-}
-
-bool ParseUser(std::string_view text, std::int32_t& out) {
-  if (text.empty() || text.size() > 9) return false;
-  std::int32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = v;
-  return true;
-}
-
-std::string Json(std::u16string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : pb::Utf16ToUtf8(s)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-// A cell as JSON: null, a number as String() writes it, or a text.
-std::string JsonValue(const pb::Value& v) {
-  if (v.is_null()) return "null";
-  if (v.is_numeric()) return pb::Utf16ToUtf8(pb::StringOf(v));
-  return Json(pb::StringOf(v));
-}
+int Usage(const std::string& problem) { return dorvex_cli::Usage("pending", kUsage, problem); }
 
 std::string U8(std::u16string_view s) { return pb::Utf16ToUtf8(s); }
 
@@ -151,7 +93,7 @@ int CmdPending(Args args) {
       if (!days) return Usage("--days is not valid UTF-8");
       options.days = pb::Value::Text(*days);
     } else if (a == "--user") {
-      if (!ParseUser(v, options.user)) return Usage("--user takes a whole number");
+      if (!ParseInt32(v, options.user)) return Usage("--user takes a whole number");
     } else if (a == "--today") {
       pb::Date d;
       if (!ParseDay(v, d)) return Usage("--today takes a date YYYY-MM-DD");
@@ -186,7 +128,7 @@ int CmdPending(Args args) {
     for (long r = 1; r <= head.RowCount(); ++r) {
       s += r > 1 ? ",{" : "{";
       for (std::size_t c = 0; c < std::size(kItemColumns); ++c) {
-        s += (c ? "," : "") + Json(kItemColumns[c]) + ":" + JsonValue(head.GetItem(r, kItemColumns[c]));
+        s += (c ? "," : "") + JsonString(kItemColumns[c]) + ":" + JsonValue(head.GetItem(r, kItemColumns[c]));
       }
       s += "}";
     }
@@ -197,11 +139,11 @@ int CmdPending(Args args) {
            ",\"content\":" + JsonValue(c.content) + ",\"rowcount\":" + JsonValue(c.rowcount) +
            ",\"condition\":" + JsonValue(c.condition) + "}";
     }
-    s += "],\"sle_degree\":" + Json(w->sle_degree->Text()) + ",\"gb_3\":" + Json(w->gb_3->Text()) +
+    s += "],\"sle_degree\":" + JsonString(w->sle_degree->Text()) + ",\"gb_3\":" + JsonString(w->gb_3->Text()) +
          ",\"records\":" + std::to_string(w->dw_content->engine().RowCount()) + ",\"messages\":[";
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-      s += (i ? "," : "") + std::string("{\"title\":") + Json(boxes[i].title) + ",\"text\":" +
-           Json(boxes[i].text) + "}";
+      s += (i ? "," : "") + std::string("{\"title\":") + JsonString(boxes[i].title) + ",\"text\":" +
+           JsonString(boxes[i].text) + "}";
     }
     s += "]}\n";
   } else {

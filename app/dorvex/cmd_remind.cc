@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/strings.h"
@@ -30,48 +31,7 @@ constexpr char kUsage[] =
     "  --answer N     the button taken in the reminder box (default: its default, 1)\n"
     "  --json         one JSON document instead of text\n";
 
-int Usage(const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "dorvex remind: %s\n", problem.c_str());
-  std::fputs(kUsage, problem.empty() ? stdout : stderr);
-  return problem.empty() ? 0 : 2;
-}
-
-bool ParseDay(std::string_view text, pb::Date& out) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int part[3] = {0, 0, 0};
-  const std::size_t start[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-  for (int i = 0; i < 3; ++i) {
-    for (std::size_t k = start[i]; k < start[i] + len[i]; ++k) {
-      if (text[k] < '0' || text[k] > '9') return false;
-      part[i] = part[i] * 10 + (text[k] - '0');
-    }
-  }
-  if (!pb::Date::IsValidYmd(part[0], part[1], part[2])) return false;
-  out = pb::Date::FromYmd(part[0], part[1], part[2]);
-  return true;
-}
-
-std::string Json(std::u16string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : pb::Utf16ToUtf8(s)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+int Usage(const std::string& problem) { return dorvex_cli::Usage("remind", kUsage, problem); }
 
 // The message text as lines for a terminal, each indented.
 std::string Lines(std::u16string_view text) {
@@ -137,17 +97,17 @@ int CmdRemind(Args args) {
 
   if (json) {
     std::string s = "{\"counted\":" + std::string(out.counted ? "true" : "false") +
-                    ",\"message\":" + Json(out.message) + ",\"messages\":[";
+                    ",\"message\":" + JsonString(out.message) + ",\"messages\":[";
     for (std::size_t i = 0; i < records.size(); ++i) {
       const auto& r = records[i];
-      s += (i ? "," : "") + std::string("{\"title\":") + Json(r.title) + ",\"text\":" +
-           Json(r.text) + ",\"answer\":" + std::to_string(r.answer) + "}";
+      s += (i ? "," : "") + std::string("{\"title\":") + JsonString(r.title) + ",\"text\":" +
+           JsonString(r.text) + ",\"answer\":" + std::to_string(r.answer) + "}";
     }
     s += "],\"wf_open\":";
     if (out.contentid) {
-      s += "{\"contentid\":" + Json(pb::StringOf(pb::Value::Long(*out.contentid))) +
+      s += "{\"contentid\":" + JsonString(pb::StringOf(pb::Value::Long(*out.contentid))) +
            ",\"result\":" + std::to_string(out.open_result) + ",\"window\":" +
-           (opened.empty() ? std::string("null") : Json(opened)) + "}";
+           (opened.empty() ? std::string("null") : JsonString(opened)) + "}";
     } else {
       s += "null";
     }
