@@ -11,6 +11,7 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
 #include "quality/checkwindow/w_dorvex.h"
+#include "quality/checkwindow/item_frame.h"
 #include "quality/common/query_rewrite.h"
 #include "quality/common/rights.h"
 
@@ -36,11 +37,7 @@ std::u16string DrillDownCondition(std::u16string_view update_table,
 
 }  // namespace
 
-void w_dorvex::wf_close() {
-  const int selected = tab_1->SelectedTab();
-  if (selected <= 0) return;
-  if (pb::ui::TabPage* page = tab_1->Page(selected)) tab_1->CloseTab(*page);
-}
+void w_dorvex::wf_close() { CloseSelectedPage(*tab_1); }
 
 void w_dorvex::wf_open(int as_row) {
   wf_close();

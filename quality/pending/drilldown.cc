@@ -10,6 +10,7 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
+#include "quality/checkwindow/item_frame.h"
 #include "quality/common/query_rewrite.h"
 #include "quality/common/rights.h"
 #include "quality/pending/pending_conditions.h"
@@ -26,11 +27,7 @@ std::u16string TextOr(const Value& v) {
 
 }  // namespace
 
-void w_waitdeal::wf_close() {
-  const int selected = tab_1->SelectedTab();
-  if (selected <= 0) return;
-  if (pb::ui::TabPage* page = tab_1->Page(selected)) tab_1->CloseTab(*page);
-}
+void w_waitdeal::wf_close() { CloseSelectedPage(*tab_1); }
 
 void w_waitdeal::wf_open(int as_row) {
   wf_close();

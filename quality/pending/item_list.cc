@@ -5,8 +5,7 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
-#include "platform/pb/ui_msgbox.h"
-#include "quality/common/rights.h"
+#include "quality/checkwindow/item_frame.h"
 #include "quality/pending/w_waitdeal.h"
 
 namespace quality {
@@ -14,72 +13,18 @@ namespace {
 
 using pb::Value;
 
-std::u16string TextOr(const Value& v) {
-  return v.is_null() || v.kind() != pb::Kind::Text ? std::u16string() : v.text();
-}
-
-std::u16string Decimal(long n) { return pb::StringOf(Value::Long(static_cast<std::int32_t>(n))); }
-
 }  // namespace
-
-bool w_waitdeal::PassesGate(long row) {
-  const pb::DwEngine& head = dw_head->engine();
-  const std::int32_t ll_menuid = ItemId(head.GetItem(row, u"nameorder"));
-  if (MayOpenItem(client::sqlca, ll_menuid, IsShow(head.GetItem(row, u"isshow")),
-                  client::gl_userid)) {
-    return true;
-  }
-  const std::u16string ls_disptitle = TextOr(head.GetItemString(row, u"cname"));
-  pb::ui::MessageBox(u"提示信息", u"您没有操作【" + ls_disptitle + u"】的权限!");
-  return false;
-}
 
 long w_waitdeal::dw_head_rowfocuschanging(long /*currentrow*/, long newrow) {
   // The nested move of the selected-item handling has passed the gate already.
   if (moving_row_) return 0;
-  return PassesGate(newrow) ? 0 : 1;
+  return ItemGateAllows(dw_head->engine(), newrow) ? 0 : 1;
 }
 
 void w_waitdeal::dw_head_rowfocuschanged(long currentrow) {
-  if (currentrow <= 0 || moving_row_) return;
-  pb::DwEngine& head = dw_head->engine();
-  head.SelectRow(0, false);
-  head.SelectRow(currentrow, true);
-  if (head.GetRow() != currentrow) {
-    moving_row_ = true;
-    head.SetRow(currentrow);
-    moving_row_ = false;
-  }
-
-  il_menuid = ItemId(head.GetItem(currentrow, u"nameorder"));
-  is_ename = TextOr(head.GetItemString(currentrow, u"ename"));
-  is_cname = TextOr(head.GetItemString(currentrow, u"cname"));
-
-  if (sle_degree->Text().empty()) return;
-
-  dw_content->SetRedraw(false);
-  wf_open(static_cast<int>(currentrow));
-  // Only a live page of this window's tab is shared: when the item's page could not be opened
-  // the record list is emptied rather than showing the previous item's records.
-  client::uo_tabpg_datawindow* page = client::guo_tabpg_now.get();
-  if (page != nullptr && page->parent() == tab_1 && tab_1->IndexOf(*page) > 0) {
-    dw_content->SetDataObject(page->dw_1->DataObject());
-    page->dw_1->engine().ShareData(dw_content->engine());
-    client::gf_dwinit(*dw_content);
-  } else {
-    dw_content->engine().ShareDataOff();
-    dw_content->engine().Reset();
-  }
-  dw_content->engine().Modify(u"DataWindow.ReadOnly=yes");
-  dw_content->SetRedraw(true);
-
-  gb_3->SetText(u"【" + is_cname + u"】待办项目记录：共" + Decimal(dw_content->engine().RowCount()) +
-                u"条");
-  pb::DwEngine& detail = dw_detail->engine();
-  detail.SetFilter(u"nameorder=" + Decimal(il_menuid));
-  detail.Filter();
-  detail.SetSort(u"rowcount D");
-  detail.Sort();
+  ItemRowFocusChanged({*dw_head, *dw_content, *dw_detail, *tab_1, *sle_degree, *gb_3, il_menuid,
+                       is_ename, is_cname, moving_row_, [this](int row) { wf_open(row); }},
+                      currentrow, {u"待办项目记录", u"rowcount D"});
 }
 
 long w_waitdeal::dw_head_clicked(long row) {

@@ -4,6 +4,7 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
+#include "quality/checkwindow/item_frame.h"
 #include "quality/common/rights.h"
 #include "quality/pending/w_waitdeal.h"
 
@@ -34,7 +35,7 @@ void w_waitdeal::dw_detail_clicked(long row) {
   pb::DwEngine& head = dw_head->engine();
   const long item_row =
       head.Find(u"nameorder=" + pb::StringOf(Value::Long(item)), 1, head.RowCount());
-  if (item_row <= 0 || !PassesGate(item_row)) return;
+  if (item_row <= 0 || !ItemGateAllows(dw_head->engine(), item_row)) return;
 
   detail.SelectRow(0, false);
   detail.SelectRow(row, true);

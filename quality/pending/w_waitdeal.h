@@ -95,8 +95,6 @@ class w_waitdeal : public pb::ui::Window {
   void WireEvents();
   void OpenScript();
   void CloseScript();
-  // The rights gate for item row `row` of dw_head: true when allowed, else the refusal box.
-  bool PassesGate(long row);
   // Set while the selected-item handling makes its row current, so that the nested row change
   // neither asks the gate again nor opens the page twice.
   bool moving_row_ = false;
