@@ -2,7 +2,7 @@
 # item list, findings and record list) and the batch picker w_selectpc. The check run's window
 # functions are defined in quality/checkrun (quality_checkrun).
 add_library(quality_checkwindow w_dorvex.cc check_layout.cc drilldown.cc drilldown_page.cc
-  item_frame.cc item_list.cc
+  frame_design.cc item_frame.cc item_list.cc
   findings.cc w_selectpc.cc)
 target_include_directories(quality_checkwindow PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_checkwindow PUBLIC client_ui quality_common quality_views pb_ui)

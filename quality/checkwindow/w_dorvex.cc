@@ -11,7 +11,7 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
 #include "quality/checkwindow/check_layout.h"
-#include "quality/views/library_views.h"
+#include "quality/checkwindow/frame_design.h"
 
 namespace quality {
 namespace {
@@ -19,44 +19,18 @@ namespace {
 using pb::Value;
 using pb::ui::EventContext;
 
-void EnsureLibraryViews() {
-  static const bool registered = (RegisterLibraryViews(), true);
-  (void)registered;
-}
-
-void Geometry(pb::ui::Control& c, int x, int y, int w, int h, int tab_order) {
-  c.SetGeometry(x, y, w, h);
-  if (tab_order > 0) c.SetTabOrder(tab_order);
-}
-
-pb::ui::Font FontOf(int size, int charset) {
-  pb::ui::Font f;
-  f.size = size;
-  f.charset = charset;
-  return f;
-}
-
-void SetToolbar(std::initializer_list<std::pair<std::u16string_view, bool>> calls) {
-  client::w_main* frame = client::MainWindow();
-  if (frame == nullptr) return;
-  for (const auto& [button, enabled] : calls) frame->dw_tool->uf_setenabled(button, enabled);
-}
+using design::AddGroupBox;
+using design::FontOf;
+using design::Geometry;
+using design::SetToolbar;
 
 }  // namespace
 
 w_dorvex::w_dorvex() : pb::ui::Window(u"w_dorvex", pb::ui::WindowType::Popup) {
-  EnsureLibraryViews();
-  SetWidth(3465);
-  SetHeight(2060);
-  SetProperty(u"border", Value::Bool(false));
-  SetProperty(u"titlebar", Value::Bool(false));
-  SetProperty(u"controlmenu", Value::Bool(false));
-  SetTitle(u"");
-  SetState(pb::ui::WindowState::Maximized);
-  SetProperty(u"backcolor", Value::Long(67108864));
+  design::EnsureLibraryViews();
+  design::SetItemWindow(*this);
 
   using pb::ui::DataWindowControl;
-  using pb::ui::GroupBox;
   auto& c = controls();
   const Value yes = Value::Bool(true), no = Value::Bool(false), sunken = Value::Long(5);
 
@@ -121,18 +95,9 @@ w_dorvex::w_dorvex() : pb::ui::Window(u"w_dorvex", pb::ui::WindowType::Popup) {
   dw_content->SetProperty(u"livescroll", yes);
   dw_content->SetProperty(u"borderstyle", sunken);
 
-  auto group = [&](std::u16string name, std::u16string_view text, int x, int y, int w, int h,
-                   int tab_order) {
-    GroupBox& g = c.Add<GroupBox>(std::move(name));
-    g.SetText(text);
-    Geometry(g, x, y, w, h, tab_order);
-    g.SetBackColor(67108864);
-    g.SetFont(FontOf(9, 0));
-    return &g;
-  };
-  gb_4 = group(u"gb_4", u"当前进度", 27, 944, 3419, 148, 100);
-  gb_2 = group(u"gb_2", u"检查结果", 1774, 28, 1673, 912, 20);
-  gb_3 = group(u"gb_3", u"不合格记录：", 27, 1104, 3419, 948, 110);
+  gb_4 = AddGroupBox(c, u"gb_4", u"当前进度", 27, 944, 3419, 148, 100);
+  gb_2 = AddGroupBox(c, u"gb_2", u"检查结果", 1774, 28, 1673, 912, 20);
+  gb_3 = AddGroupBox(c, u"gb_3", u"不合格记录：", 27, 1104, 3419, 948, 110);
 
   tab_1 = &c.Add<client::uo_tab>(u"tab_1");
   Geometry(*tab_1, 27, 1096, 3419, 956, 10);
@@ -145,7 +110,7 @@ w_dorvex::w_dorvex() : pb::ui::Window(u"w_dorvex", pb::ui::WindowType::Popup) {
   dw_head->SetProperty(u"livescroll", yes);
   dw_head->SetProperty(u"borderstyle", sunken);
 
-  gb_1 = group(u"gb_1", u"检查项目", 27, 28, 1728, 912, 10);
+  gb_1 = AddGroupBox(c, u"gb_1", u"检查项目", 27, 28, 1728, 912, 10);
 
   WireEvents();
 }

@@ -1,0 +1,40 @@
+// The design helpers of the item windows' creation scripts (the check window and the
+// pending-items window): both are a borderless maximized popup of the same design size whose
+// controls are placed, fonted and grouped the same way. Each window keeps its own design values;
+// only the way they are applied lives here.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/pb/ui_control.h"
+#include "platform/pb/ui_window.h"
+
+namespace quality::design {
+
+// Registers the library's record views with the client once per process, before the first
+// item window is created.
+void EnsureLibraryViews();
+
+// The item windows' own window properties: 3465 x 2060, no border, title bar or control menu,
+// an empty title, maximized, the button-face back colour.
+void SetItemWindow(pb::ui::Window& w);
+
+// Places `c` at its design position; a tab order of 0 leaves the control out of the tab order.
+void Geometry(pb::ui::Control& c, int x, int y, int w, int h, int tab_order);
+
+// A font of `size` points in character set `charset` (134 is GB2312).
+pb::ui::Font FontOf(int size, int charset);
+
+// Adds a group box with its caption, position, back colour and 9-point font to `c` and returns
+// it (owned by `c`).
+pb::ui::GroupBox* AddGroupBox(pb::ui::ControlList& c, std::u16string name, std::u16string_view text,
+                              int x, int y, int w, int h, int tab_order);
+
+// Enables or disables the named buttons of the main window's toolbar; nothing without a main
+// window.
+void SetToolbar(std::initializer_list<std::pair<std::u16string_view, bool>> calls);
+
+}  // namespace quality::design
