@@ -12,17 +12,13 @@
 // same data. Each time is the best of five interleaved runs, as wall time and as the process's
 // CPU time. Run by hand: bench_pending [persons] [file] (default 100000 persons; the file is
 // seeded when it does not exist).
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/sql_floor.h"
 #include "platform/client/seed.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
@@ -37,38 +33,9 @@ namespace {
 
 const pb::Date kDay = pb::Date::FromYmd(2026, 6, 15);
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-struct Time {
-  double wall = 1e30, cpu = 1e30;
-};
-
-template <class F>
-void Measure(Time& best, F&& f) {
-  const auto w0 = std::chrono::steady_clock::now();
-  const double c0 = CpuSeconds();
-  f();
-  const double cpu = CpuSeconds() - c0;
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-  best.wall = std::min(best.wall, wall);
-  best.cpu = std::min(best.cpu, cpu);
-}
-
-std::vector<std::string>* g_trace = nullptr;
-
-int Trace(unsigned, void*, void* p, void*) {
-  if (g_trace == nullptr) return 0;
-  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-  if (sql != nullptr) {
-    g_trace->push_back(sql);
-    sqlite3_free(sql);
-  }
-  return 0;
-}
+using bench::Measure;
+using bench::Refused;
+using bench::Time;
 
 // One run of the command's work; `trace` (when given) receives every statement sent.
 long long RunPending(const std::string& file, std::vector<std::string>* trace) {
@@ -82,42 +49,15 @@ long long RunPending(const std::string& file, std::vector<std::string>* trace) {
     std::fprintf(stderr, "bench_pending: %s\n", error.c_str());
     std::exit(1);
   }
-  g_trace = trace;
-  if (trace) sqlite3_trace_v2(client::sqlca.handle(), SQLITE_TRACE_STMT, Trace, nullptr);
+  bench::StartTrace(client::sqlca.handle(), trace);
   pb::ui::Ref<quality::w_waitdeal> w =
       pb::ui::OpenSheet<quality::w_waitdeal>(*client::MainWindow());
   w->cb_check->Click();
   const long long total = std::stoll(std::string(w->sle_degree->Text().begin(),
                                                  w->sle_degree->Text().end()));
-  g_trace = nullptr;
-  if (trace) sqlite3_trace_v2(client::sqlca.handle(), 0, nullptr, nullptr);
+  bench::StopTrace(client::sqlca.handle(), trace != nullptr);
   quality::CloseClientSession();
   return total;
-}
-
-// The floor: the traced statements stepped through the raw C API.
-long long RunFloor(sqlite3* db, const std::vector<std::string>& statements) {
-  long long cells = 0;
-  for (const std::string& sql : statements) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "floor: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-      std::exit(1);
-    }
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int c = 0; c < n; ++c) {
-        switch (sqlite3_column_type(st, c)) {
-          case SQLITE_INTEGER: cells += sqlite3_column_int64(st, c) != 0; break;
-          case SQLITE_FLOAT: cells += sqlite3_column_double(st, c) != 0; break;
-          case SQLITE_TEXT: cells += sqlite3_column_bytes(st, c) > 0; break;
-          default: break;
-        }
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  return cells;
 }
 
 }  // namespace
@@ -153,7 +93,7 @@ int main(int argc, char** argv) {
       pb::Transaction floor_db;  // registers today() and relativedate for the replay
       if (floor_db.Connect(file) != 0) std::exit(1);
       floor_db.Rollback();
-      RunFloor(floor_db.handle(), statements);
+      bench::RunFloor(floor_db.handle(), statements, Refused::kExit);
       floor_db.Disconnect();
     });
   }
