@@ -1,6 +1,8 @@
 // The item windows' design helpers (see the header).
 #include "quality/checkwindow/frame_design.h"
 
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
 #include "quality/views/library_views.h"
 
@@ -49,6 +51,54 @@ void SetToolbar(std::initializer_list<std::pair<std::u16string_view, bool>> call
   client::w_main* frame = client::MainWindow();
   if (frame == nullptr) return;
   for (const auto& [button, enabled] : calls) frame->dw_tool->uf_setenabled(button, enabled);
+}
+
+void OpenItemFrame(pb::ui::DataWindowControl& dw_head, pb::ui::DataWindowControl& dw_detail,
+                   pb::ui::HProgressBar& hpb_1, std::u16string_view detail_object) {
+  dw_detail.SetRedraw(false);
+  pb::DwEngine& detail = dw_detail.engine();
+  dw_detail.SetDataObject(u"d_dorvex");
+  detail.SetTransObject(&client::sqlca);
+  const long n = detail.Retrieve();
+  // A failed or empty menu query leaves no block to copy: the item list stays empty.
+  if (n > 0) dw_head.engine().CopyBlock(detail, 1, 1, n, 8, 1, 1);
+  dw_detail.SetDataObject(detail_object);
+  detail.Modify(u"DataWindow.ReadOnly=yes");
+  dw_detail.SetRedraw(true);
+
+  hpb_1.SetPosition(0);
+  hpb_1.SetMaxPosition(static_cast<std::int32_t>(dw_head.engine().RowCount()));
+
+  SetToolbar({{u"p_retrieve", false},
+              {u"p_add", false},
+              {u"p_modify", false},
+              {u"p_del", false},
+              {u"p_setshow", false},
+              {u"p_preview", false},
+              {u"p_sorter", false},
+              {u"p_filter", false},
+              {u"p_close", true}});
+}
+
+void CloseItemFrame() {
+  if (client::guo_tabpg_now.IsValid()) {
+    client::guo_tabpg_now->TriggerEvent(u"ue_refreshtab");
+    return;
+  }
+  SetToolbar({{u"p_preview", false},
+              {u"p_retrieve", false},
+              {u"p_add", false},
+              {u"p_del", false},
+              {u"p_setshow", false},
+              {u"p_filter", false},
+              {u"p_sorter", false},
+              {u"p_modify", false}});
+}
+
+void ScrollWhenNarrow(pb::ui::DataWindowControl& list, std::int32_t design_width) {
+  const bool narrow = list.Width() < design_width;
+  list.SetProperty(u"hscrollbar", pb::Value::Bool(narrow));
+  list.SetProperty(u"hsplitscroll", pb::Value::Bool(narrow));
 }
 
 }  // namespace quality::design

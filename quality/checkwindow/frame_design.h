@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/pb/ui_control.h"
+#include "platform/pb/ui_dwcontrol.h"
 #include "platform/pb/ui_window.h"
 
 namespace quality::design {
@@ -36,5 +37,19 @@ pb::ui::GroupBox* AddGroupBox(pb::ui::ControlList& c, std::u16string name, std::
 // Enables or disables the named buttons of the main window's toolbar; nothing without a main
 // window.
 void SetToolbar(std::initializer_list<std::pair<std::u16string_view, bool>> calls);
+
+// The open script's shared part: the leaf entries of the module menu read through dw_detail
+// (view "d_dorvex") into dw_head, dw_detail then given the window's own read-only view
+// `detail_object`, the progress bar set for the items, and the record buttons of the toolbar
+// disabled (close enabled).
+void OpenItemFrame(pb::ui::DataWindowControl& dw_head, pb::ui::DataWindowControl& dw_detail,
+                   pb::ui::HProgressBar& hpb_1, std::u16string_view detail_object);
+
+// The close script's shared part: the client's current record page refreshes the toolbar;
+// without one the record buttons are disabled.
+void CloseItemFrame();
+
+// A list narrower than its design width scrolls horizontally (split), a wider one does not.
+void ScrollWhenNarrow(pb::ui::DataWindowControl& list, std::int32_t design_width);
 
 }  // namespace quality::design

@@ -22,7 +22,6 @@ using pb::ui::EventContext;
 using design::AddGroupBox;
 using design::FontOf;
 using design::Geometry;
-using design::SetToolbar;
 
 }  // namespace
 
@@ -192,29 +191,7 @@ void w_dorvex::OpenScript() {
   il_originalh_head = dw_head->Height();
   il_originalh_content = dw_content->Height();
 
-  dw_detail->SetRedraw(false);
-  pb::DwEngine& detail = dw_detail->engine();
-  dw_detail->SetDataObject(u"d_dorvex");
-  detail.SetTransObject(&client::sqlca);
-  const long ll_count = detail.Retrieve();
-  // A failed or empty query leaves no block to copy: the list stays empty.
-  if (ll_count > 0) dw_head->engine().CopyBlock(detail, 1, 1, ll_count, 8, 1, 1);
-  dw_detail->SetDataObject(u"d_checks");
-  detail.Modify(u"DataWindow.ReadOnly=yes");
-  dw_detail->SetRedraw(true);
-
-  hpb_1->SetPosition(0);
-  hpb_1->SetMaxPosition(static_cast<std::int32_t>(dw_head->engine().RowCount()));
-
-  SetToolbar({{u"p_retrieve", false},
-              {u"p_add", false},
-              {u"p_modify", false},
-              {u"p_del", false},
-              {u"p_setshow", false},
-              {u"p_preview", false},
-              {u"p_sorter", false},
-              {u"p_filter", false},
-              {u"p_close", true}});
+  design::OpenItemFrame(*dw_head, *dw_detail, *hpb_1, u"d_checks");
 
   ib_notdo = true;
   id_content = std::make_unique<pb::DwEngine>();
@@ -225,18 +202,7 @@ void w_dorvex::OpenScript() {
 
 void w_dorvex::CloseScript() {
   id_content.reset();
-  if (client::guo_tabpg_now.IsValid()) {
-    client::guo_tabpg_now->TriggerEvent(u"ue_refreshtab");
-    return;
-  }
-  SetToolbar({{u"p_preview", false},
-              {u"p_retrieve", false},
-              {u"p_add", false},
-              {u"p_del", false},
-              {u"p_setshow", false},
-              {u"p_filter", false},
-              {u"p_sorter", false},
-              {u"p_modify", false}});
+  design::CloseItemFrame();
 }
 
 int w_dorvex::resize(int w, int h) {
@@ -259,12 +225,8 @@ int w_dorvex::resize(int w, int h) {
   dw_dorvexcount->SetHeight(dw_content->Height());
   dw_dorvexcount->SetWidth(800);
 
-  const bool head_narrow = dw_head->Width() < il_originalw_head;
-  const bool detail_narrow = dw_detail->Width() < il_originalw_detail;
-  dw_head->SetProperty(u"hscrollbar", Value::Bool(head_narrow));
-  dw_head->SetProperty(u"hsplitscroll", Value::Bool(head_narrow));
-  dw_detail->SetProperty(u"hscrollbar", Value::Bool(detail_narrow));
-  dw_detail->SetProperty(u"hsplitscroll", Value::Bool(detail_narrow));
+  design::ScrollWhenNarrow(*dw_head, il_originalw_head);
+  design::ScrollWhenNarrow(*dw_detail, il_originalw_detail);
   SetRedraw(true);
   return 0;
 }

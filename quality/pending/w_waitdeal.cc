@@ -23,7 +23,6 @@ using pb::ui::EventContext;
 using design::AddGroupBox;
 using design::FontOf;
 using design::Geometry;
-using design::SetToolbar;
 
 }  // namespace
 
@@ -175,47 +174,14 @@ void w_waitdeal::OpenScript() {
   il_originalh_head = dw_head->Height();
   il_originalh_content = dw_content->Height();
 
-  dw_detail->SetRedraw(false);
-  pb::DwEngine& detail = dw_detail->engine();
-  dw_detail->SetDataObject(u"d_dorvex");
-  detail.SetTransObject(&client::sqlca);
-  const long n = detail.Retrieve();
-  // A failed or empty menu query leaves no block to copy: the item list stays empty.
-  if (n > 0) dw_head->engine().CopyBlock(detail, 1, 1, n, 8, 1, 1);
-  dw_detail->SetDataObject(u"d_dealitem");
-  detail.Modify(u"DataWindow.ReadOnly=yes");
-  dw_detail->SetRedraw(true);
-
-  hpb_1->SetPosition(0);
-  hpb_1->SetMaxPosition(static_cast<std::int32_t>(dw_head->engine().RowCount()));
-
-  SetToolbar({{u"p_retrieve", false},
-              {u"p_add", false},
-              {u"p_modify", false},
-              {u"p_del", false},
-              {u"p_setshow", false},
-              {u"p_preview", false},
-              {u"p_sorter", false},
-              {u"p_filter", false},
-              {u"p_close", true}});
+  design::OpenItemFrame(*dw_head, *dw_detail, *hpb_1, u"d_dealitem");
 
   id_content = std::make_unique<pb::DwEngine>();
 }
 
 void w_waitdeal::CloseScript() {
   id_content.reset();
-  if (client::guo_tabpg_now.IsValid()) {
-    client::guo_tabpg_now->TriggerEvent(u"ue_refreshtab");
-    return;
-  }
-  SetToolbar({{u"p_preview", false},
-              {u"p_retrieve", false},
-              {u"p_add", false},
-              {u"p_del", false},
-              {u"p_setshow", false},
-              {u"p_filter", false},
-              {u"p_sorter", false},
-              {u"p_modify", false}});
+  design::CloseItemFrame();
 }
 
 int w_waitdeal::resize(int w, int h) {
@@ -225,12 +191,8 @@ int w_waitdeal::resize(int w, int h) {
                    {il_originalw_head, il_originalw_detail, il_originalh_head,
                     il_originalh_content},
                    w, h);
-  const bool head_narrow = dw_head->Width() < il_originalw_head;
-  const bool detail_narrow = dw_detail->Width() < il_originalw_detail;
-  dw_head->SetProperty(u"hscrollbar", Value::Bool(head_narrow));
-  dw_head->SetProperty(u"hsplitscroll", Value::Bool(head_narrow));
-  dw_detail->SetProperty(u"hscrollbar", Value::Bool(detail_narrow));
-  dw_detail->SetProperty(u"hsplitscroll", Value::Bool(detail_narrow));
+  design::ScrollWhenNarrow(*dw_head, il_originalw_head);
+  design::ScrollWhenNarrow(*dw_detail, il_originalw_detail);
   SetRedraw(true);
   return 0;
 }
