@@ -12,6 +12,7 @@
 #include "platform/client/ui/w_main.h"
 #include "quality/checkwindow/check_layout.h"
 #include "quality/checkwindow/frame_design.h"
+#include "quality/checkwindow/frame_events.h"
 
 namespace quality {
 namespace {
@@ -135,50 +136,12 @@ void w_dorvex::WireEvents() {
     return 0;
   });
 
-  dw_head->On(u"constructor", [this](EventContext&) -> long {
-    dw_head->engine().Modify(u"DataWindow.ReadOnly=yes");
-    return 0;
-  });
-  dw_head->On(u"rowfocuschanging", [this](EventContext& e) -> long {
-    return dw_head_rowfocuschanging(e.long_arg(0), e.long_arg(1));
-  });
-  dw_head->On(u"rowfocuschanged", [this](EventContext& e) -> long {
-    dw_head_rowfocuschanged(e.long_arg(0));
-    return 0;
-  });
-  dw_head->On(u"clicked",
-              [this](EventContext& e) -> long { return dw_head_clicked(e.long_arg(2)); });
+  WireItemFrameEvents(*this);
 
   dw_detail->On(u"clicked",
                 [this](EventContext& e) -> long { return dw_detail_clicked(e.long_arg(2)); });
   dw_detail->On(u"rowfocuschanged", [this](EventContext& e) -> long {
     dw_detail_rowfocuschanged(e.long_arg(0));
-    return 0;
-  });
-
-  auto dwo_of = [](const EventContext& e) {
-    const Value& v = e.arg(3);
-    return v.is_null() || v.kind() != pb::Kind::Text ? std::u16string() : v.text();
-  };
-  dw_content->On(u"clicked", [this, dwo_of](EventContext& e) -> long {
-    dw_content_clicked(static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)),
-                       e.long_arg(2), dwo_of(e));
-    return 0;
-  });
-  for (std::u16string_view event : {u"doubleclicked", u"rbuttondown"}) {
-    dw_content->On(event, [this, dwo_of, event](EventContext& e) -> long {
-      dw_content_passon(event, static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)),
-                        e.long_arg(2), dwo_of(e));
-      return 0;
-    });
-  }
-  dw_content->On(u"rowfocuschanged", [this](EventContext& e) -> long {
-    dw_content_rowfocuschanged(e.long_arg(0));
-    return 0;
-  });
-
-  tab_1->On(u"selectionchanged", [this](EventContext& e) -> long {
-    tab_1_selectionchanged(static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)));
     return 0;
   });
 }
