@@ -511,7 +511,7 @@ std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Va
   return SQLCode;
 }
 
-std::int32_t Transaction::Commit() {
+std::int32_t Transaction::EndTransaction(const char* verb) {
   if (!db_) {
     SetError(u"not connected");
     return SQLCode;
@@ -520,7 +520,7 @@ std::int32_t Transaction::Commit() {
     SetOk();
     return 0;
   }
-  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  const int rc = sqlite3_exec(db_, verb, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     SetSqliteError(rc);
     return SQLCode;
@@ -529,23 +529,9 @@ std::int32_t Transaction::Commit() {
   return 0;
 }
 
-std::int32_t Transaction::Rollback() {
-  if (!db_) {
-    SetError(u"not connected");
-    return SQLCode;
-  }
-  if (sqlite3_get_autocommit(db_)) {
-    SetOk();
-    return 0;
-  }
-  const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    SetSqliteError(rc);
-    return SQLCode;
-  }
-  SetOk();
-  return 0;
-}
+std::int32_t Transaction::Commit() { return EndTransaction("COMMIT"); }
+
+std::int32_t Transaction::Rollback() { return EndTransaction("ROLLBACK"); }
 
 std::optional<Query> Transaction::OpenQuery(std::u16string_view sql,
                                             std::span<const Value> args) {

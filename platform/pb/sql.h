@@ -141,6 +141,8 @@ class Transaction {
   // The cached statement of `sql`, prepared and checked on first use; null (SQLCode -1) when
   // the text fails PrepareOne. Valid until the next call that may prepare.
   const CachedStatement* Cached(std::u16string_view sql);
+  // Ends the open transaction with `verb` ("COMMIT" or "ROLLBACK"); nothing open is success.
+  std::int32_t EndTransaction(const char* verb);
 
   sqlite3* db_ = nullptr;
   std::uint64_t generation_ = 0;
