@@ -31,6 +31,7 @@
 #include "platform/pb/sql.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_window.h"
+#include "quality/checkrun/check_run.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/checkwindow/w_selectpc.h"
 
@@ -56,6 +57,7 @@ std::u16string RunCheck(const std::string& file, std::vector<std::string>* trace
   client::gl_userid = 1;
   client::gs_commno = u"320102001001";
   bench::StartTrace(client::sqlca.handle(), trace);
+  quality::InstallCheckWindow();
   client::w_main* frame = pb::ui::Open<client::w_main>().get();
   quality::w_dorvex* w = pb::ui::OpenSheet<quality::w_dorvex>(*frame).get();
   quality::QueueBatchChoice(1);

@@ -25,6 +25,7 @@
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/ui_window.h"
 #include "platform/pb/utf.h"
+#include "quality/checkrun/check_run.h"
 #include "quality/checkrun/progress.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/checkwindow/w_selectpc.h"
@@ -266,6 +267,7 @@ int CmdCheck(Args args) {
     std::fprintf(stderr, "  [%d/%d] %s\n", pos, max, pb::Utf16ToUtf8(ename).c_str());
   });
 
+  quality::InstallCheckWindow();
   client::w_main* frame = pb::ui::Open<client::w_main>().get();
   quality::w_dorvex* w = frame ? pb::ui::OpenSheet<quality::w_dorvex>(*frame).get() : nullptr;
   if (w == nullptr) {

@@ -2,6 +2,8 @@
 // resets the person relations' states, lets the check-item loop test every item, fills the
 // statistics report, shows and stores the pass rate, narrows the item list to the items that
 // need attention and opens the first of them through the rights gate.
+#include "quality/checkrun/check_run.h"
+
 #include <cstdint>
 #include <map>
 
@@ -138,6 +140,11 @@ void w_dorvex::cb_check_clicked() {
   }
   if (dw_detail->engine().RowCount() >= 1) dw_detail_rowfocuschanged(1);
   dw_head->SetFocus();
+}
+
+void InstallCheckWindow() {
+  BindCheckRun([](w_dorvex& w) { w.cb_check_clicked(); });
+  RegisterCheckWindow();
 }
 
 }  // namespace quality

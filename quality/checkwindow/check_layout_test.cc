@@ -1,6 +1,6 @@
 // Tests of the check window's layout: every worked example as numbers, read back through the
 // property recorder, and the guards of the two divisions.
-#include "quality/checkwindow/check_layout.h"
+#include "quality/frame/check_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "platform/client/ui/uo_button.h"
 #include "platform/pb/ui_app.h"
-#include "quality/checkwindow/fake_checkrun.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 
 namespace quality {

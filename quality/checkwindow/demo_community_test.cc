@@ -11,7 +11,6 @@
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/utf.h"
-#include "quality/checkwindow/fake_checkrun.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 
 namespace quality {

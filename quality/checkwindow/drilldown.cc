@@ -9,8 +9,8 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
-#include "quality/checkwindow/drilldown_page.h"
-#include "quality/checkwindow/item_frame.h"
+#include "quality/frame/drilldown_page.h"
+#include "quality/frame/item_frame.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/common/query_rewrite.h"
 

@@ -7,7 +7,6 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
-#include "quality/checkwindow/fake_checkrun.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 #include "quality/checkwindow/w_dorvex.h"
 

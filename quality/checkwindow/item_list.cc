@@ -1,7 +1,7 @@
 // The check-item list dw_head: the rights gate on every change of the current item, the
 // selected-item handling (the drill-down page, the record list sharing the page's rows, the
 // record-area caption, the findings narrowed to the item) and the click with its note reset.
-#include "quality/checkwindow/item_frame.h"
+#include "quality/frame/item_frame.h"
 #include "quality/checkwindow/w_dorvex.h"
 
 namespace quality {

@@ -5,14 +5,16 @@
 // is in creation order) before the runtime raises the controls' constructor events and "open".
 #include "quality/checkwindow/w_dorvex.h"
 
+#include <utility>
+
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
-#include "quality/checkwindow/check_layout.h"
-#include "quality/checkwindow/frame_design.h"
-#include "quality/checkwindow/frame_events.h"
+#include "quality/frame/check_layout.h"
+#include "quality/frame/frame_design.h"
+#include "quality/frame/frame_events.h"
 
 namespace quality {
 namespace {
@@ -23,6 +25,11 @@ using pb::ui::EventContext;
 using design::AddGroupBox;
 using design::FontOf;
 using design::Geometry;
+
+CheckRunScript& BoundCheckRun() {
+  static CheckRunScript script;
+  return script;
+}
 
 }  // namespace
 
@@ -132,7 +139,7 @@ void w_dorvex::WireEvents() {
   });
 
   cb_check->On(u"clicked", [this](EventContext&) -> long {
-    cb_check_clicked();
+    if (const CheckRunScript& run = BoundCheckRun()) run(*this);
     return 0;
   });
 
@@ -197,5 +204,7 @@ int w_dorvex::resize(int w, int h) {
 void RegisterCheckWindow() {
   client::RegisterWindowClass(u"w_dorvex", [] { return std::make_unique<w_dorvex>(); });
 }
+
+void BindCheckRun(CheckRunScript script) { BoundCheckRun() = std::move(script); }
 
 }  // namespace quality

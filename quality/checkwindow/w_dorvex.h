@@ -3,8 +3,10 @@
 // statistics report, and opens an item's records in a hidden record page of the client.
 //
 // The window's own scripts (open/close, layout, drill-down page, list events, batch picker) live
-// in quality/checkwindow; the check run's window functions are declared here and defined in
-// quality/checkrun (target quality_checkrun), so that this target links without them.
+// in quality/checkwindow, on the frame it shares with the pending-items window (quality/frame).
+// The check run builds on the window: its window functions are declared here and defined in
+// quality/checkrun, and nothing in this target calls them. The check button reaches the run
+// through the script bound with BindCheckRun, so this target links without the run.
 //
 // The controls are created by the constructor in the window's creation order, with their
 // design values; they are owned by the window's control list and live as long as the window.
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,7 +98,7 @@ class w_dorvex : public pb::ui::Window {
   void tab_1_selectionchanged(int oldindex, int newindex);
 
   // --- window functions of the check run (quality/checkrun) ---------------------------------
-  void cb_check_clicked();  // the check button's clicked script
+  void cb_check_clicked();  // the check button's clicked script (what InstallCheckWindow binds)
   void wf_check();
   std::int32_t wf_check_filter(const std::u16string& as_filter, const std::u16string& as_msg);
   std::int32_t wf_retrieve();
@@ -120,5 +123,11 @@ class w_dorvex : public pb::ui::Window {
 
 // Makes "w_dorvex" openable through client::w_main::wf_open.
 void RegisterCheckWindow();
+
+// The script a click on cb_check runs, for every check window. Bound where the library is put
+// together (quality::InstallCheckWindow binds the check run; a window's own tests bind their
+// own or none); unbound, the click does nothing. Binding replaces the script bound before.
+using CheckRunScript = std::function<void(w_dorvex&)>;
+void BindCheckRun(CheckRunScript script);
 
 }  // namespace quality

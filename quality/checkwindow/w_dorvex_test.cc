@@ -10,7 +10,6 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/ui_app.h"
-#include "quality/checkwindow/fake_checkrun.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 
 namespace quality {
@@ -23,8 +22,8 @@ class CheckWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(testing::OpenFixtureDatabase(), "");
-    testing::fake_check_run = nullptr;
   }
+  void TearDown() override { BindCheckRun(nullptr); }
   pb::ui::ScopedRuntime rt;
 };
 
@@ -183,11 +182,11 @@ TEST_F(CheckWindowTest, CheckButtonRunsTheClientsHandlingThenTheCheckRun) {
   const testing::CheckWindowSession s = testing::OpenCheckWindow();
   std::vector<std::u16string> order;
   rt->recorder().Start();
-  testing::fake_check_run = [&](w_dorvex& w) {
+  BindCheckRun([&](w_dorvex& w) {
     order.push_back(rt->recorder().Of(u"cb_check", u"clicked").empty() ? u"run first"
                                                                          : u"button first");
     w.sle_degree->SetText(u"50.00");
-  };
+  });
   EXPECT_EQ(s.window->cb_check->Click(), 1);
   EXPECT_EQ(order, std::vector<std::u16string>{u"button first"});
   EXPECT_EQ(s.window->sle_degree->Text(), u"50.00");

@@ -5,7 +5,7 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
-#include "quality/checkwindow/item_frame.h"
+#include "quality/frame/item_frame.h"
 #include "quality/pending/w_waitdeal.h"
 
 namespace quality {

@@ -5,7 +5,7 @@ add_library(quality_pending lookahead.cc pending_conditions.cc gf_waitdeal.cc w_
   client_session.cc
   scan.cc drilldown.cc item_list.cc records.cc)
 target_include_directories(quality_pending PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(quality_pending PUBLIC quality_checkwindow client_ui client_db quality_common
+target_link_libraries(quality_pending PUBLIC quality_frame client_ui client_db quality_common
   quality_views pb_ui)
 
 dorvex_test(quality_pending_test

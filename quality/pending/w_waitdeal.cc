@@ -11,9 +11,9 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
-#include "quality/checkwindow/check_layout.h"
-#include "quality/checkwindow/frame_design.h"
-#include "quality/checkwindow/frame_events.h"
+#include "quality/frame/check_layout.h"
+#include "quality/frame/frame_design.h"
+#include "quality/frame/frame_events.h"
 
 namespace quality {
 namespace {

@@ -1,4 +1,4 @@
-// The frame the pending-items window borrows from the check window: the rights gate of the item
+// The frame the check window and the pending-items window share: the rights gate of the item
 // list, the selected-item handling (the row made current, the item read, its drill-down page
 // opened and shared into the record list, the record-area caption, the findings narrowed to the
 // item) and the closing of the drill-down page. Both windows hold the same controls under the

@@ -1,5 +1,5 @@
 // The drill-down page shared by the check window and the pending-items window (see the header).
-#include "quality/checkwindow/drilldown_page.h"
+#include "quality/frame/drilldown_page.h"
 
 #include <cstdint>
 #include <string>

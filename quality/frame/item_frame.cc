@@ -1,5 +1,5 @@
 // The item-list frame shared by the check window and the pending-items window (see the header).
-#include "quality/checkwindow/item_frame.h"
+#include "quality/frame/item_frame.h"
 
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tab.h"

@@ -1,6 +1,6 @@
 // The shared frame layout (see check_layout.h). The rows are written out one by one, in the
 // order the windows' scripts run them: later rows read what earlier rows wrote.
-#include "quality/checkwindow/check_layout.h"
+#include "quality/frame/check_layout.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -11,6 +11,7 @@
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
+#include "quality/checkrun/check_run.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 #include "quality/checkwindow/w_selectpc.h"
 
@@ -25,7 +26,7 @@ class CheckRunWindowTest : public ::testing::Test {
     const std::string error = testing::OpenDemoCommunity(300, user);
     EXPECT_EQ(error, "");
     if (!error.empty()) return nullptr;
-    RegisterCheckWindow();
+    InstallCheckWindow();
     frame = pb::ui::Open<client::w_main>();
     if (!frame.IsValid() || frame->wf_open(u"902") != 1) return nullptr;
     rt->message_boxes().Clear();

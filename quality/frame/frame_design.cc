@@ -1,5 +1,5 @@
 // The item windows' design helpers (see the header).
-#include "quality/checkwindow/frame_design.h"
+#include "quality/frame/frame_design.h"
 
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tabpg.h"
