@@ -137,7 +137,7 @@ std::int32_t OpenDynamic(DynamicCursor& cursor, DynamicDescriptionArea& sqlda) {
     trans.SetError(u"OPEN: the statement has parameters and no values are given");
     return -1;
   }
-  if (!trans.EnsureTransaction()) return trans.SQLCode;
+  if (!trans.EnsureTransaction(!sqlite3_stmt_readonly(stmt))) return trans.SQLCode;
   sqlite3_reset(stmt);
   cursor.open_ = sqlsa.stmt_;
   cursor.trans_ = &trans;

@@ -1,9 +1,17 @@
 // The transaction object over SQLite (see sql.h).
 //
 // SQLite runs in autocommit mode by itself; the client's connection does not. So every statement
-// first makes sure a transaction is open (a deferred BEGIN), and only Commit() and Rollback()
-// end it. Transaction-control texts sent through Execute are routed to the same calls, so that a
+// that writes first makes sure a transaction is open, and only Commit() and Rollback() end it.
+// Transaction-control texts sent through Execute are routed to the same calls, so that a
 // script's "commit" and sqlca.Commit() cannot disagree about what is open.
+//
+// Several clerks share one file. A transaction that read first and writes later would have to
+// upgrade its read lock, and in WAL mode that fails at once, without waiting, as soon as another
+// clerk has committed in between; two such clerks can deadlock in any journal mode. So the write
+// lock is taken by the BEGIN itself (IMMEDIATE), which waits its turn through the busy timeout,
+// and a read outside a writing transaction opens none: it sees what is committed when it runs, as
+// the client's server shows its clerks at its default isolation, and holds nothing once it ends.
+// The file runs in WAL mode, where readers and the one writer do not block each other.
 //
 // Statements are checked before they run: one statement per text (the tail after it must be
 // blank or comments), as many parameters as host variables, no unpaired surrogate, no NUL. A
@@ -12,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -202,7 +211,28 @@ std::optional<Value> Query::Column(int column, Kind kind) const {
 
 // --- Transaction ------------------------------------------------------------------------------
 
-Transaction::Transaction() : cache_(std::make_unique<Cache>()) {}
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 10000;
+
+// The office sets how long a clerk waits for another clerk's write in DORVEX_SQLITE_BUSY_TIMEOUT_MS
+// (milliseconds, 0 = do not wait); anything but a whole number up to a day keeps the default.
+int BusyTimeoutSetting() {
+  const char* text = std::getenv("DORVEX_SQLITE_BUSY_TIMEOUT_MS");
+  if (!text || !*text) return kDefaultBusyTimeoutMs;
+  long ms = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultBusyTimeoutMs;
+    ms = ms * 10 + (*c - '0');
+    if (ms > 86'400'000) return kDefaultBusyTimeoutMs;
+  }
+  return static_cast<int>(ms);
+}
+
+}  // namespace
+
+Transaction::Transaction()
+    : busy_timeout_ms_(BusyTimeoutSetting()), cache_(std::make_unique<Cache>()) {}
 
 Transaction::~Transaction() { Disconnect(); }
 
@@ -240,17 +270,21 @@ std::int32_t Transaction::Connect(const std::string& path, bool create) {
   int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
+    // From the first read on: another clerk may be holding the file while it changes its mode.
+    sqlite3_busy_timeout(db, busy_timeout_ms_);
     // Opening is lazy; reading the schema now tells a file that is no database at Connect.
     rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
   }
   if (rc == SQLITE_OK) rc = RegisterSqlFunctions(db);
+  // Kept in the file once set. A file that cannot change its mode (read-only, in memory) keeps
+  // its own: writers still take the lock first, so clerks only wait longer for each other.
+  if (rc == SQLITE_OK) sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     SetError(U16(std::string("cannot open database: ") + (msg ? msg : "")), rc);
     sqlite3_close_v2(db);
     return -1;
   }
-  sqlite3_busy_timeout(db, busy_timeout_ms_);
   db_ = db;
   ++generation_;
   SetOk();
@@ -281,13 +315,13 @@ void Transaction::SetBusyTimeout(int milliseconds) {
 
 bool Transaction::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
-bool Transaction::EnsureTransaction() {
+bool Transaction::EnsureTransaction(bool writes) {
   if (!db_) {
     SetError(u"not connected");
     return false;
   }
-  if (!sqlite3_get_autocommit(db_)) return true;
-  const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  if (!writes || !sqlite3_get_autocommit(db_)) return true;
+  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     SetSqliteError(rc);
     return false;
@@ -396,14 +430,18 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
     case Verb::kRollback:
       return Rollback();
     case Verb::kBegin:
-      if (!EnsureTransaction()) return SQLCode;
+      // A script that opens a transaction itself may write in it; only the BEGIN can take the
+      // write lock without the risk of an upgrade.
+      if (!EnsureTransaction(true)) return SQLCode;
       SetOk();
       return 0;
     case Verb::kSavepoint:
+      // A SAVEPOINT outside a transaction would open a deferred one of its own.
+      if (Keywords(sql, 1)[0] == "savepoint" && !EnsureTransaction(true)) return SQLCode;
       break;
     case Verb::kChange:
     case Verb::kOther:
-      if (!EnsureTransaction()) return SQLCode;
+      if (!EnsureTransaction(!sqlite3_stmt_readonly(stmt))) return SQLCode;
       break;
   }
 
@@ -466,7 +504,7 @@ std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Va
       return SQLCode;
     }
   }
-  if (!EnsureTransaction()) return SQLCode;
+  if (!EnsureTransaction(false)) return SQLCode;
 
   ResetOnExit reset(stmt);
   int bad = 0;
@@ -551,7 +589,7 @@ std::optional<Query> Transaction::OpenQuery(std::u16string_view sql,
              rc);
     return std::nullopt;
   }
-  if (!EnsureTransaction()) return std::nullopt;
+  if (!EnsureTransaction(false)) return std::nullopt;
   SetOk();
   return Query(this, stmt.release(), generation_);
 }

@@ -1,7 +1,9 @@
 // The runtime's transaction object (`sqlca` is one) over a SQLite database.
 //
-// It behaves as the client's connection does with AutoCommit off: the first statement after
-// Connect, Commit or Rollback opens a transaction, which stays open until Commit() or Rollback().
+// It behaves as the client's connection does with AutoCommit off: the first statement that
+// writes after Connect, Commit or Rollback opens a transaction, which stays open until Commit()
+// or Rollback(). It takes the write lock at once, waiting up to the busy timeout for another
+// connection's write to end; a read outside it opens no transaction and sees what is committed.
 // Every call answers through SQLCode (0 ok, 100 no row, -1 error), SQLNRows and SQLErrText; none
 // throws. Host variables are always bound as parameters, never spliced into the text, and a call
 // runs exactly one statement.
@@ -86,6 +88,7 @@ class Transaction {
   bool IsConnected() const { return db_ != nullptr; }
 
   // How long a statement waits for a lock held by another connection before it fails with -1.
+  // Default: DORVEX_SQLITE_BUSY_TIMEOUT_MS from the environment, else 10000.
   void SetBusyTimeout(int milliseconds);
 
   std::int32_t SQLCode = 0;   // 0 ok, 100 no row, -1 error
@@ -111,12 +114,13 @@ class Transaction {
   // Ends the open transaction. 0 also when nothing was pending.
   std::int32_t Commit();
   std::int32_t Rollback();
-  // True while a transaction is open (a statement ran since the last Commit/Rollback).
+  // True while a transaction is open (a statement wrote, or BEGIN or SAVEPOINT ran, since the
+  // last Commit/Rollback).
   bool InTransaction() const;
 
   // A read-only query for retrievals. Refused (nullopt, SQLCode -1) unless the text is one
   // statement that returns columns and that SQLite reports read-only, and its parameter count is
-  // args.size(). Opens the transaction like any statement. SQLCode 0 on success.
+  // args.size(). Runs inside the open transaction, if any. SQLCode 0 on success.
   std::optional<Query> OpenQuery(std::u16string_view sql, std::span<const Value> args = {});
 
   // The raw connection (null when not connected). Owned by this object.
@@ -126,8 +130,10 @@ class Transaction {
   void SetOk(std::int32_t code = 0, std::int32_t nrows = 0);
   void SetError(std::u16string text, std::int32_t dbcode = 0);
   void SetSqliteError(int rc);  // text from the connection's last error
-  // Runs BEGIN when no transaction is open. False (SQLCode -1) when it fails.
-  bool EnsureTransaction();
+  // Before a statement runs: one that `writes` opens a transaction with the write lock (BEGIN
+  // IMMEDIATE) when none is open; one that only reads runs where it is. False (SQLCode -1) when
+  // not connected or the BEGIN fails.
+  bool EnsureTransaction(bool writes);
   // Prepares exactly one statement of `sql`, checked as Execute checks it (one statement,
   // parameter count `params` unless it is negative, valid UTF-16). Null with SQLCode -1 on error.
   // The caller owns the statement (sqlite3_finalize).
@@ -146,7 +152,7 @@ class Transaction {
 
   sqlite3* db_ = nullptr;
   std::uint64_t generation_ = 0;
-  int busy_timeout_ms_ = 1000;
+  int busy_timeout_ms_;
   std::unique_ptr<Cache> cache_;
 };
 

@@ -7,15 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/pb/strings.h"
+#include "platform/pb/utf.h"
 
 namespace pb {
 namespace {
@@ -219,6 +223,99 @@ TEST(SqlFileTest, OtherConnectionsSeeOnlyCommittedWork) {
   EXPECT_EQ(n.long_value(), 4);
 }
 
+// Several clerks on one file: each reads, then saves. Neither may find the other's read in the
+// way of its write, whoever commits first; no one waits here, so a lock that a read left behind
+// shows as a failure at once instead of a wait.
+TEST(SqlFileTest, ClerksWhoReadBeforeTheySaveAllSave) {
+  TempDir dir;
+  const std::string file = dir.File("client.db");
+  Transaction a, b;
+  ASSERT_EQ(a.Connect(file, true), 0);
+  ASSERT_EQ(a.Execute(u"create table t (n integer)"), 0);
+  ASSERT_EQ(a.Commit(), 0);
+  ASSERT_EQ(b.Connect(file), 0);
+  a.SetBusyTimeout(0);
+  b.SetBusyTimeout(0);
+
+  sqlite3_stmt* mode = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(b.handle(), "pragma journal_mode", -1, &mode, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+  sqlite3_finalize(mode);
+
+  Value n = Value::Null(Kind::Long);
+  Value* targets[] = {&n};
+  auto count = [&](Transaction& t) {
+    EXPECT_EQ(t.SelectInto(u"select count(*) from t", {}, targets), 0) << Utf16ToUtf8(t.SQLErrText);
+    return n.long_value();
+  };
+  // Both read, the second saves first, then the first.
+  EXPECT_EQ(count(a), 0);
+  EXPECT_EQ(count(b), 0);
+  EXPECT_FALSE(a.InTransaction());
+  EXPECT_EQ(b.Execute(u"insert into t values (1)"), 0) << Utf16ToUtf8(b.SQLErrText);
+  EXPECT_TRUE(b.InTransaction());
+  EXPECT_EQ(b.Commit(), 0) << Utf16ToUtf8(b.SQLErrText);
+  EXPECT_EQ(a.Execute(u"insert into t values (2)"), 0) << Utf16ToUtf8(a.SQLErrText);
+  EXPECT_EQ(a.Commit(), 0) << Utf16ToUtf8(a.SQLErrText);
+  // A read after another clerk's commit sees it: no snapshot is kept from an earlier read.
+  EXPECT_EQ(count(b), 2);
+
+  // A retrieval, a cursor-like query stepped to its end, leaves nothing open either.
+  {
+    std::optional<Query> q = b.OpenQuery(u"select n from t");
+    ASSERT_TRUE(q.has_value());
+    while (q->Step() == StepResult::Row) {
+    }
+  }
+  EXPECT_FALSE(b.InTransaction());
+  EXPECT_EQ(a.Execute(u"update t set n = n + 10"), 0) << Utf16ToUtf8(a.SQLErrText);
+  EXPECT_EQ(a.Commit(), 0);
+  EXPECT_EQ(b.Execute(u"delete from t where n = 11"), 0) << Utf16ToUtf8(b.SQLErrText);
+  EXPECT_EQ(b.Commit(), 0);
+  EXPECT_EQ(count(a), 1);
+}
+
+// A clerk whose save meets another clerk's open save waits for it instead of failing; the wait
+// is the busy timeout, which the office sets in the environment.
+TEST(SqlFileTest, SaveWaitsForAnotherClerksSave) {
+  TempDir dir;
+  const std::string file = dir.File("client.db");
+  Transaction a;
+  ASSERT_EQ(a.Connect(file, true), 0);
+  ASSERT_EQ(a.Execute(u"create table t (n integer)"), 0);
+  ASSERT_EQ(a.Commit(), 0);
+
+  ASSERT_EQ(a.Execute(u"insert into t values (1)"), 0);
+  std::int32_t waited = 1, committed = 1;
+  std::thread other([&] {
+    Transaction b;  // the default timeout, far longer than a's save
+    if (b.Connect(file) != 0) return;
+    waited = b.Execute(u"insert into t values (2)");
+    committed = b.Commit();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(a.Commit(), 0);
+  other.join();
+  EXPECT_EQ(waited, 0);
+  EXPECT_EQ(committed, 0);
+
+  const char* const kSetting = "DORVEX_SQLITE_BUSY_TIMEOUT_MS";
+  ASSERT_EQ(::setenv(kSetting, "0", 1), 0);
+  Transaction impatient;
+  ::unsetenv(kSetting);
+  ASSERT_EQ(impatient.Connect(file), 0);
+  ASSERT_EQ(a.Execute(u"insert into t values (3)"), 0);
+  EXPECT_EQ(impatient.Execute(u"insert into t values (4)"), -1);
+  EXPECT_THAT(Utf16ToUtf8(impatient.SQLErrText), testing::HasSubstr("locked"));
+  EXPECT_FALSE(impatient.InTransaction());
+  ASSERT_EQ(a.Commit(), 0);
+  Value n = Value::Null(Kind::Long);
+  Value* targets[] = {&n};
+  ASSERT_EQ(impatient.SelectInto(u"select count(*) from t", {}, targets), 0);
+  EXPECT_EQ(n.long_value(), 3);
+}
+
 TEST(SqlFileTest, ConnectFailures) {
   TempDir dir;
   Transaction sqlca;
@@ -340,7 +437,7 @@ TEST_F(SqlTest, OpenQueryReadsRows) {
   EXPECT_EQ(Lower(q->DeclaredType(1)), u"text");
   EXPECT_EQ(q->DeclaredType(2), u"");
   EXPECT_EQ(q->ColumnName(3), u"");
-  EXPECT_TRUE(sqlca.InTransaction());
+  EXPECT_FALSE(sqlca.InTransaction());  // a read holds nothing open between the clerk's actions
   std::vector<std::u16string> codes;
   while (q->Step() == StepResult::Row) {
     codes.push_back(q->Column(1, Kind::Text)->text());
