@@ -11,17 +11,22 @@ macro(dorvex_include_parts)
   endforeach()
 endmacro()
 
-# dorvex_test(NAME SOURCES a_test.cc ... LIBS lib ...)
-# A GoogleTest executable registered with CTest; nothing in the fuzz build.
+# dorvex_test(NAME SOURCES a_test.cc ... LIBS lib ... [POSTGRES])
+# A GoogleTest executable registered with CTest; nothing in the fuzz build. POSTGRES: its tests
+# need the tests' PostgreSQL server (cmake/Postgres.cmake).
 function(dorvex_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRES" "" "SOURCES;LIBS" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "DORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(properties ENVIRONMENT "DORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(T_POSTGRES)
+    list(APPEND properties FIXTURES_REQUIRED postgres
+         ENVIRONMENT_MODIFICATION "DORVEX_TEST_PG=set:${DORVEX_TEST_PG}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # dorvex_fuzzer(NAME SOURCES fuzz.cc ... LIBS lib ... [CORPUS dir] [DICT file] [SECONDS n])
