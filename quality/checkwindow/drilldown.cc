@@ -1,5 +1,5 @@
 // The drill-down page: wf_open opens the selected check item's records in a record page of the
-// client inside the invisible tab_1, wf_close closes it again.
+// client inside the invisible tab_1 (the frame's wf_close closes it again).
 //
 // A list page gets its list view's SELECT narrowed to the item's failing, template-matching,
 // temporarily saved and migrated records (the drill-down copy of the query rewrite: splice
@@ -10,7 +10,6 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
 #include "quality/frame/drilldown_page.h"
-#include "quality/frame/item_frame.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/common/query_rewrite.h"
 
@@ -35,8 +34,6 @@ std::u16string DrillDownCondition(std::u16string_view update_table,
 }
 
 }  // namespace
-
-void w_dorvex::wf_close() { CloseSelectedPage(*tab_1); }
 
 void w_dorvex::wf_open(int as_row) {
   wf_close();

@@ -8,94 +8,52 @@
 // quality/checkrun, and nothing in this target calls them. The check button reaches the run
 // through the script bound with BindCheckRun, so this target links without the run.
 //
-// The controls are created by the constructor in the window's creation order, with their
-// design values; they are owned by the window's control list and live as long as the window.
-// Every member function REQUIRES the window to be open (its controls alive).
+// The window is an item window (quality/frame) with three controls of its own: the note of the
+// current finding, the statistics report and the list of template queries. Every member function
+// REQUIRES the window to be open (its controls alive).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/ui_control.h"
 #include "platform/pb/ui_dwcontrol.h"
-#include "platform/pb/ui_tab.h"
-#include "platform/pb/ui_window.h"
-
-namespace client {
-class uo_button;
-class uo_tab;
-class uo_tabpg_datawindow;
-}  // namespace client
+#include "quality/frame/item_window.h"
 
 namespace quality {
 
-class w_dorvex : public pb::ui::Window {
+class w_dorvex : public ItemWindow {
  public:
   w_dorvex();
   ~w_dorvex() override;
 
-  // controls (owned by the window's control list), in creation order:
+  // the window's own controls (owned by the window's control list), created before the frame's:
   pb::ui::DataWindowControl* dw_note = nullptr;
   pb::ui::DataWindowControl* dw_dorvexcount = nullptr;
   pb::ui::DataWindowControl* dw_queryless = nullptr;
-  pb::ui::DataWindowControl* dw_detail = nullptr;
-  client::uo_button* cb_check = nullptr;
-  pb::ui::HProgressBar* hpb_1 = nullptr;
-  pb::ui::SingleLineEdit* sle_degree = nullptr;
-  pb::ui::StaticText* st_1 = nullptr;
-  pb::ui::DataWindowControl* dw_content = nullptr;
-  pb::ui::GroupBox* gb_4 = nullptr;
-  pb::ui::GroupBox* gb_2 = nullptr;
-  pb::ui::GroupBox* gb_3 = nullptr;
-  client::uo_tab* tab_1 = nullptr;
-  pb::ui::DataWindowControl* dw_head = nullptr;
-  pb::ui::GroupBox* gb_1 = nullptr;
 
-  // instance variables of the window
-  std::int32_t il_originalw_head = 0, il_originalw_detail = 0, il_originalh_head = 0,
-               il_originalh_content = 0;
-  std::int32_t il_now = 0, il_count = 0, il_menuid = 0, il_pc = 0, il_issavecount = 0,
-               il_issavecount1 = 0;
-  std::u16string is_ename, is_cname, is_issave;
+  // the window's own instance variables
+  std::int32_t il_count = 0, il_pc = 0, il_issavecount = 0, il_issavecount1 = 0;
   bool ib_notdo = false;
-  // The check run's data store over the records of the item under check: created by the open
-  // script without a DataWindow object, released by the close script.
-  std::unique_ptr<pb::DwEngine> id_content;
 
   // --- window functions of the window (quality/checkwindow) ---------------------------------
-  // The window's own resize function: lays the controls out for a client area of w x h and
-  // leaves the window's own size alone. Returns 0.
-  int resize(int w, int h);
-  int Resize(std::int32_t w, std::int32_t h) override { return resize(w, h); }
-  // Closes the drill-down page (when there is one) and forgets it.
-  void wf_close();
-  // Opens the drill-down page of item row `as_row` of dw_head and selects it (it becomes
-  // client::guo_tabpg_now). When the page cannot be opened (its record view is unknown) nothing
-  // is selected and tab_1 holds no page.
-  void wf_open(int as_row);
+  // Opens the drill-down page of item row `as_row` (its record view unknown: nothing selected,
+  // tab_1 holds no page).
+  void wf_open(int as_row) override;
 
   // --- event scripts of the controls ----------------------------------------------------------
-  // They are the controls' event chains (the controls call them); public so that the check run
-  // and tests can trigger them as scripts trigger events.
-  // dw_head: the rights gate (1 refuses), the selected-item handling, the click (1 keeps the row).
-  long dw_head_rowfocuschanging(long currentrow, long newrow);
-  void dw_head_rowfocuschanged(long currentrow);
-  long dw_head_clicked(long row);
+  // dw_head: the click (1 keeps the row).
+  long dw_head_clicked(long row) override;
   // dw_detail: the finding click (1 when the rights test refused the finding's item) and the
   // note of the current finding.
   long dw_detail_clicked(long row);
   void dw_detail_rowfocuschanged(long currentrow);
-  // dw_content: the record list passes the user's actions on to the current page's dw_1.
-  void dw_content_clicked(int xpos, int ypos, long row, std::u16string_view dwo);
+  void dw_content_clicked(int xpos, int ypos, long row, std::u16string_view dwo) override;
   void dw_content_passon(std::u16string_view event, int xpos, int ypos, long row,
-                         std::u16string_view dwo);
-  void dw_content_rowfocuschanged(long currentrow);
-  // tab_1: the selected page becomes client::guo_tabpg_now.
-  void tab_1_selectionchanged(int oldindex, int newindex);
+                         std::u16string_view dwo) override;
+  void dw_content_rowfocuschanged(long currentrow) override;
+  void tab_1_selectionchanged(int oldindex, int newindex) override;
 
   // --- window functions of the check run (quality/checkrun) ---------------------------------
   void cb_check_clicked();  // the check button's clicked script (what InstallCheckWindow binds)
@@ -114,11 +72,10 @@ class w_dorvex : public pb::ui::Window {
  private:
   void NoteReset();
   void WireEvents();
-  void OpenScript();
-  void CloseScript();
-  // Set while the selected-item handling makes its row current, so that the nested row change
-  // neither asks the gate again nor opens the page twice.
-  bool moving_row_ = false;
+  void OpenScript() override;
+  // The findings list gives its lowest 500 to the note, the record list its right-most 800 to
+  // the statistics report.
+  void LayoutOwnControls() override;
 };
 
 // Makes "w_dorvex" openable through client::w_main::wf_open.

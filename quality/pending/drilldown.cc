@@ -1,5 +1,5 @@
 // The pending drill-down page: wf_open opens an item's records in a record page of the client
-// inside the invisible tab_1, wf_close closes it again.
+// inside the invisible tab_1 (the frame's wf_close closes it again).
 //
 // A list page's SELECT is narrowed to the records in the states 1, 2, 3 and 8 (the drill-down
 // copy of the query rewrite: splice first, escape the whole statement after); a form page keeps
@@ -10,15 +10,12 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
 #include "quality/frame/drilldown_page.h"
-#include "quality/frame/item_frame.h"
 #include "quality/common/query_rewrite.h"
 #include "quality/pending/pending_conditions.h"
 #include "quality/pending/w_waitdeal.h"
 
 namespace quality {
 using pb::Value;
-
-void w_waitdeal::wf_close() { CloseSelectedPage(*tab_1); }
 
 void w_waitdeal::wf_open(int as_row) {
   wf_close();

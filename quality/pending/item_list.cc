@@ -1,11 +1,9 @@
-// The item list dw_head: the rights gate on every change of the current item, the selected-item
-// handling (drill-down page, record list sharing the page's rows, caption, the item's
-// categories) and the click; and tab_1's page change, which sets the client's current page.
+// The item list dw_head's click (the gate and the selected-item handling are the frame's) and
+// tab_1's page change, which sets the client's current page.
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
-#include "quality/frame/item_frame.h"
 #include "quality/pending/w_waitdeal.h"
 
 namespace quality {
@@ -14,18 +12,6 @@ namespace {
 using pb::Value;
 
 }  // namespace
-
-long w_waitdeal::dw_head_rowfocuschanging(long /*currentrow*/, long newrow) {
-  // The nested move of the selected-item handling has passed the gate already.
-  if (moving_row_) return 0;
-  return ItemGateAllows(dw_head->engine(), newrow) ? 0 : 1;
-}
-
-void w_waitdeal::dw_head_rowfocuschanged(long currentrow) {
-  ItemRowFocusChanged({*dw_head, *dw_content, *dw_detail, *tab_1, *sle_degree, *gb_3, il_menuid,
-                       is_ename, is_cname, moving_row_, [this](int row) { wf_open(row); }},
-                      currentrow, {u"待办项目记录", u"rowcount D"});
-}
 
 long w_waitdeal::dw_head_clicked(long row) {
   if (row <= 0) return 0;

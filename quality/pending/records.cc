@@ -4,7 +4,6 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
-#include "quality/frame/item_frame.h"
 #include "quality/common/rights.h"
 #include "quality/pending/w_waitdeal.h"
 

@@ -1,163 +1,49 @@
-// w_waitdeal: creation with the design values, the open and close scripts, the layout and the
-// wiring of every control event to the window's scripts.
-//
-// The create script is the C++ constructor: the controls exist, in creation order, before the
-// runtime raises their constructor events and "open". The layout shares its rows with the check
-// window's (LayoutCheckFrame) and adds only this window's scroll settings.
+// w_waitdeal: the frame's design values of the pending-items window and the wiring of its check
+// button and category list; the open and close scripts and the layout are the frame's alone.
 #include "quality/pending/w_waitdeal.h"
 
-#include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
-#include "platform/client/ui/uo_tab.h"
-#include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
-#include "quality/frame/check_layout.h"
-#include "quality/frame/frame_design.h"
-#include "quality/frame/frame_events.h"
 
 namespace quality {
 namespace {
 
-using pb::Value;
 using pb::ui::EventContext;
 
-using design::AddGroupBox;
-using design::FontOf;
-using design::Geometry;
+constexpr FrameDesign kFrameDesign = {
+    .detail_object = u"d_dealitem",
+    .detail_height = 828,
+    .progress_width = 2267,
+    .rate_text = u"待办数量：",
+    .rate_x = 2354,
+    .rate_width = 297,
+    .head_object = u"d_waitdeal",
+    .list_title = u"none",
+    .records = u"待办项目记录",
+    .finding_sort = u"rowcount D",
+};
 
 }  // namespace
 
-w_waitdeal::w_waitdeal() : pb::ui::Window(u"w_waitdeal", pb::ui::WindowType::Popup) {
-  design::EnsureLibraryViews();
-  design::SetItemWindow(*this);
-
-  using pb::ui::DataWindowControl;
-  auto& c = controls();
-  const Value yes = Value::Bool(true), no = Value::Bool(false), sunken = Value::Long(5);
-
-  dw_detail = &c.Add<DataWindowControl>(u"dw_detail");
-  dw_detail->SetDataObject(u"d_dealitem");
-  dw_detail->SetTitle(u"none");
-  Geometry(*dw_detail, 1801, 92, 1646, 828, 20);
-  dw_detail->SetProperty(u"vscrollbar", yes);
-  dw_detail->SetProperty(u"livescroll", yes);
-  dw_detail->SetProperty(u"borderstyle", sunken);
-
-  cb_check = &c.Add<client::uo_button>(u"cb_check");
-  cb_check->SetPicture(u"bmp\\cb_Check.bmp");
-  cb_check->SetProperty(u"originalsize", yes);
-  cb_check->SetText(u"");
-  Geometry(*cb_check, 2903, 980, 279, 96, 30);
-
-  hpb_1 = &c.Add<pb::ui::HProgressBar>(u"hpb_1");
-  Geometry(*hpb_1, 64, 1008, 2267, 48, 0);
-  hpb_1->SetMaxPosition(4);
-  hpb_1->SetSetStep(1);
-
-  sle_degree = &c.Add<pb::ui::SingleLineEdit>(u"sle_degree");
-  Geometry(*sle_degree, 2642, 988, 242, 84, 20);
-  sle_degree->SetProperty(u"displayonly", yes);
-  sle_degree->SetProperty(u"autohscroll", no);
-  sle_degree->SetProperty(u"hideselection", no);
-  sle_degree->SetTextColor(33554432);
-  sle_degree->SetProperty(u"borderstyle", sunken);
-  sle_degree->SetFont(FontOf(9, 134));
-
-  st_1 = &c.Add<pb::ui::StaticText>(u"st_1");
-  st_1->SetText(u"待办数量：");
-  Geometry(*st_1, 2354, 1004, 297, 48, 0);
-  st_1->SetBackColor(67108864);
-  st_1->SetProperty(u"focusrectangle", no);
-  st_1->SetFont(FontOf(10, 134));
-
-  dw_content = &c.Add<DataWindowControl>(u"dw_content");
-  dw_content->SetTitle(u"none");
-  Geometry(*dw_content, 50, 1164, 3378, 868, 20);
-  dw_content->SetProperty(u"hscrollbar", yes);
-  dw_content->SetProperty(u"vscrollbar", yes);
-  dw_content->SetProperty(u"hsplitscroll", yes);
-  dw_content->SetProperty(u"livescroll", yes);
-  dw_content->SetProperty(u"borderstyle", sunken);
-
-  gb_4 = AddGroupBox(c, u"gb_4", u"当前进度", 27, 944, 3419, 148, 100);
-  gb_2 = AddGroupBox(c, u"gb_2", u"检查结果", 1774, 28, 1673, 912, 20);
-  gb_3 = AddGroupBox(c, u"gb_3", u"待办项目记录：", 27, 1104, 3419, 948, 110);
-
-  tab_1 = &c.Add<client::uo_tab>(u"tab_1");
-  Geometry(*tab_1, 27, 1096, 3419, 956, 10);
-  tab_1->SetVisible(false);
-
-  dw_head = &c.Add<DataWindowControl>(u"dw_head");
-  dw_head->SetDataObject(u"d_waitdeal");
-  dw_head->SetTitle(u"none");
-  Geometry(*dw_head, 50, 92, 2007, 828, 10);
-  dw_head->SetProperty(u"vscrollbar", yes);
-  dw_head->SetProperty(u"livescroll", yes);
-  dw_head->SetProperty(u"borderstyle", sunken);
-
-  gb_1 = AddGroupBox(c, u"gb_1", u"检查项目", 27, 28, 1728, 912, 10);
-
+w_waitdeal::w_waitdeal() : ItemWindow(u"w_waitdeal", kFrameDesign) {
+  CreateFrameControls();
   WireEvents();
 }
 
 w_waitdeal::~w_waitdeal() = default;
 
 void w_waitdeal::WireEvents() {
-  On(u"open", [this](EventContext&) -> long {
-    OpenScript();
-    return 0;
-  });
-  On(u"close", [this](EventContext&) -> long {
-    CloseScript();
-    return 0;
-  });
-  On(u"resize", [this](EventContext& e) -> long {
-    resize(static_cast<int>(e.long_arg(1)), static_cast<int>(e.long_arg(2)));
-    return 0;
-  });
+  WireFrameEvents();
 
   cb_check->On(u"clicked", [this](EventContext&) -> long {
     cb_check_clicked();
     return 0;
   });
 
-  WireItemFrameEvents(*this);
-
   dw_detail->On(u"clicked", [this](EventContext& e) -> long {
     dw_detail_clicked(e.long_arg(2));
     return 0;
   });
-}
-
-void w_waitdeal::OpenScript() {
-  tab_1->SetSelectedTab(0);
-
-  il_originalw_head = dw_head->Width();
-  il_originalw_detail = dw_detail->Width();
-  il_originalh_head = dw_head->Height();
-  il_originalh_content = dw_content->Height();
-
-  design::OpenItemFrame(*dw_head, *dw_detail, *hpb_1, u"d_dealitem");
-
-  id_content = std::make_unique<pb::DwEngine>();
-}
-
-void w_waitdeal::CloseScript() {
-  id_content.reset();
-  design::CloseItemFrame();
-}
-
-int w_waitdeal::resize(int w, int h) {
-  SetRedraw(false);
-  LayoutCheckFrame({dw_head, gb_1, gb_2, dw_detail, gb_4, hpb_1, st_1, sle_degree, cb_check, gb_3,
-                    dw_content},
-                   {il_originalw_head, il_originalw_detail, il_originalh_head,
-                    il_originalh_content},
-                   w, h);
-  design::ScrollWhenNarrow(*dw_head, il_originalw_head);
-  design::ScrollWhenNarrow(*dw_detail, il_originalw_detail);
-  SetRedraw(true);
-  return 0;
 }
 
 void RegisterPendingWindow() {
