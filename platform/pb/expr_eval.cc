@@ -299,12 +299,13 @@ std::vector<Ptr> Kids(Ptr a, Ptr b) {
   return v;
 }
 
+// The negation of a long is a number, as 0 - a is: -(-2147483648) has no long.
 class NegNode final : public InnerNode {
  public:
   NegNode(Kind k, Ptr a) : InnerNode(k, Kids(std::move(a))) {}
   bool Eval(const Ctx& c, Out& o) const override {
     if (!kids_[0]->Eval(c, o)) return false;
-    if (kind_ == Kind::Long) o.l = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(o.l));
+    if (kids_[0]->kind() == Kind::Long) o.d = -static_cast<double>(o.l);
     else if (kind_ == Kind::Number) o.d = -o.d;
     else o.dec = -o.dec;
     return true;
@@ -621,9 +622,8 @@ class CallNode final : public InnerNode {
         o.d = kind(0) == Kind::Text ? pb::DoubleOf(a[0].t) : NumOf(kind(0), a[0]);
         return std::isfinite(o.d);
       case Fn::Abs:
-        if (kind_ == Kind::Long) {
-          o.l = a[0].l < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a[0].l))
-                           : a[0].l;
+        if (kind(0) == Kind::Long) {
+          o.d = std::fabs(static_cast<double>(a[0].l));
         } else if (kind_ == Kind::Decimal) {
           o.dec = a[0].dec < Decimal() ? -a[0].dec : a[0].dec;
         } else {
@@ -724,7 +724,13 @@ Ptr MakeText(std::u16string v) {
 Ptr MakeColumn(Kind kind, int index) { return std::make_unique<ColumnNode>(kind, index); }
 
 Ptr MakeNeg(Ptr a) {
-  const Kind k = a->kind();
+  // A negative long constant ("-1") stays a long; only the value that has no long becomes a
+  // number.
+  if (const auto* lit = dynamic_cast<const LiteralNode*>(a.get());
+      lit != nullptr && a->kind() == Kind::Long && lit->value().l != INT32_MIN) {
+    return MakeLong(-lit->value().l);
+  }
+  const Kind k = a->kind() == Kind::Long ? Kind::Number : a->kind();
   return std::make_unique<NegNode>(k, std::move(a));
 }
 

@@ -478,7 +478,8 @@ class Parser {
           return Fail(offsets[0], name.text + u" needs a text or a number");
         }
         break;
-      case Fn::Abs: sig = u"N"; result = k0; break;
+      // As for the negation, the absolute value of a long is a number.
+      case Fn::Abs: sig = u"N"; result = k0 == Kind::Long ? Kind::Number : k0; break;
       case Fn::Mod: {
         sig = u"NN";
         const Kind k1 = args[1]->kind();
