@@ -1,7 +1,9 @@
-// Definition model helpers: name comparison, type texts and the one-SELECT test.
+// Definition model helpers: name comparison, type texts and the one-query test.
 //
-// The one-SELECT test is lexical on purpose: a definition can be checked before any database is
-// connected, and the transaction refuses anything after the first statement again when it runs.
+// The one-query test is lexical on purpose: a definition can be checked before any database is
+// connected, and the same text must hold on either database the connection can run on. The
+// transaction checks again when it runs the statement (one statement, read-only by the
+// database's own answer).
 #include "platform/pb/dw_def.h"
 
 namespace pb {
@@ -15,6 +17,147 @@ bool IsIdentUnit(char16_t c) {
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// The two databases the client's connection can run on. They read quotes, comments and names
+// apart, and a statement is looked at as each of them reads it.
+enum class Dialect { Sqlite, Postgres };
+
+// A unit that continues a name or a number: both databases take every unit from 0x80 up as part
+// of a name; only PostgreSQL takes '$' inside one.
+bool IsWordUnit(char16_t c, Dialect d) {
+  return IsIdentUnit(c) || c >= 0x80 || (d == Dialect::Postgres && c == u'$');
+}
+
+// Words that make a statement write or lock: the data-changing statements, which both databases
+// allow after a WITH clause and PostgreSQL inside one; INTO, which makes a PostgreSQL SELECT
+// create a table; UPDATE and SHARE of the row-locking clauses.
+bool IsWritingWord(std::u16string_view word, std::u16string_view previous) {
+  if (word == u"insert" || word == u"update" || word == u"delete" || word == u"merge" ||
+      word == u"into") {
+    return true;
+  }
+  return word == u"share" && (previous == u"for" || previous == u"key");
+}
+
+// True when `sql`, read with the quotes, comments and names of `d`, is one statement that begins
+// with SELECT or WITH and holds no writing word outside its quotes and comments. A name written
+// right after a '.' is a qualified column name, whatever its spelling.
+bool IsOneReadQuery(std::u16string_view sql, Dialect d) {
+  const std::size_t n = sql.size();
+  std::size_t i = 0;
+  // Skips one comment starting at i; false when there is none there, or (PostgreSQL) when it
+  // is not closed. PostgreSQL nests block comments, SQLite ends them at the first "*/" or the
+  // end of the text.
+  auto comment = [&](bool& bad) {
+    if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
+      while (i < n && sql[i] != u'\n') ++i;
+      return true;
+    }
+    if (!(i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*')) return false;
+    i += 2;
+    int depth = 1;
+    while (i < n && depth > 0) {
+      if (i + 1 < n && sql[i] == u'*' && sql[i + 1] == u'/') {
+        --depth;
+        i += 2;
+      } else if (d == Dialect::Postgres && i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
+        ++depth;
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+    if (depth > 0 && d == Dialect::Postgres) bad = true;
+    return true;
+  };
+  auto skip_blanks_and_comments = [&](bool& bad) {
+    for (;;) {
+      while (i < n && IsBlank(sql[i])) ++i;
+      if (!comment(bad) || bad) return;
+    }
+  };
+  // Skips the quoted text that opens at i; false when it is not closed. `backslash`: a
+  // backslash takes the next unit as it is (PostgreSQL's E'...').
+  auto quoted = [&](char16_t close, bool doubled, bool backslash) {
+    ++i;
+    while (i < n) {
+      if (backslash && sql[i] == u'\\') {
+        i += 2;
+        continue;
+      }
+      if (sql[i] == close) {
+        if (doubled && i + 1 < n && sql[i + 1] == close) {
+          i += 2;
+          continue;
+        }
+        ++i;
+        return true;
+      }
+      ++i;
+    }
+    return false;
+  };
+  // PostgreSQL's $tag$...$tag$ at i; false when i holds no such opening or it is not closed
+  // (`bad`).
+  auto dollar_quoted = [&](bool& bad) {
+    if (d != Dialect::Postgres || sql[i] != u'$' || (i > 0 && IsWordUnit(sql[i - 1], d))) {
+      return false;
+    }
+    std::size_t e = i + 1;
+    if (e < n && sql[e] >= u'0' && sql[e] <= u'9') return false;  // a parameter, $1
+    while (e < n && sql[e] != u'$' && IsWordUnit(sql[e], d)) ++e;
+    if (e >= n || sql[e] != u'$') return false;
+    const std::u16string_view tag = sql.substr(i, e + 1 - i);
+    const std::size_t end = sql.find(tag, e + 1);
+    if (end == std::u16string_view::npos) {
+      bad = true;
+      return true;
+    }
+    i = end + tag.size();
+    return true;
+  };
+
+  bool bad = false;
+  skip_blanks_and_comments(bad);
+  if (bad) return false;
+  std::size_t w = i;
+  while (w < n && IsIdentUnit(sql[w])) ++w;
+  const std::u16string first = LowerName(sql.substr(i, w - i));
+  if ((first != u"select" && first != u"with") || (w < n && IsWordUnit(sql[w], d))) return false;
+
+  std::u16string previous;
+  while (i < n) {
+    const char16_t c = sql[i];
+    if (c == u'\'' || c == u'"') {
+      const bool e_string = d == Dialect::Postgres && c == u'\'' && i > 0 &&
+                            (sql[i - 1] == u'e' || sql[i - 1] == u'E') &&
+                            (i < 2 || !IsWordUnit(sql[i - 2], d));
+      if (!quoted(c, true, e_string)) return false;
+    } else if (d == Dialect::Sqlite && (c == u'`' || c == u'[')) {
+      if (!quoted(c == u'[' ? u']' : c, c == u'`', false)) return false;
+    } else if (dollar_quoted(bad)) {
+      if (bad) return false;
+    } else if (comment(bad)) {
+      if (bad) return false;
+    } else if (c == u';') {
+      ++i;
+      skip_blanks_and_comments(bad);
+      return !bad && i == n;
+    } else if (IsWordUnit(c, d) && c != u'$') {
+      const std::size_t b = i;
+      while (i < n && IsWordUnit(sql[i], d)) ++i;
+      // A word glued to the digits of a number ("1delete") is read as a word of its own.
+      std::size_t letters = b;
+      while (letters < i && sql[letters] >= u'0' && sql[letters] <= u'9') ++letters;
+      const std::u16string word = LowerName(sql.substr(letters, i - letters));
+      if ((b == 0 || sql[b - 1] != u'.') && IsWritingWord(word, previous)) return false;
+      previous = word;
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -68,53 +211,7 @@ int DwDefinition::FindText(std::u16string_view n) const {
 }
 
 bool IsOneSelect(std::u16string_view sql) {
-  std::size_t i = 0;
-  const std::size_t n = sql.size();
-  auto skip_blanks_and_comments = [&] {
-    for (;;) {
-      while (i < n && IsBlank(sql[i])) ++i;
-      if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
-        while (i < n && sql[i] != u'\n') ++i;
-      } else if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
-        std::size_t end = sql.find(u"*/", i + 2);
-        i = end == std::u16string_view::npos ? n : end + 2;
-      } else {
-        return;
-      }
-    }
-  };
-  skip_blanks_and_comments();
-  std::size_t w = i;
-  while (w < n && IsIdentUnit(sql[w])) ++w;
-  std::u16string first = LowerName(sql.substr(i, w - i));
-  if (first != u"select" && first != u"with") return false;
-  // Walk to the end of the first statement.
-  while (i < n) {
-    char16_t c = sql[i];
-    if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-      char16_t close = c == u'[' ? u']' : c;
-      ++i;
-      while (i < n) {
-        if (sql[i] == close) {
-          if (close != u']' && i + 1 < n && sql[i + 1] == close) { i += 2; continue; }
-          break;
-        }
-        ++i;
-      }
-      if (i >= n) return false;  // unterminated quote
-      ++i;
-    } else if ((c == u'-' && i + 1 < n && sql[i + 1] == u'-') ||
-               (c == u'/' && i + 1 < n && sql[i + 1] == u'*')) {
-      skip_blanks_and_comments();
-    } else if (c == u';') {
-      ++i;
-      skip_blanks_and_comments();
-      return i == n;
-    } else {
-      ++i;
-    }
-  }
-  return true;
+  return IsOneReadQuery(sql, Dialect::Sqlite) && IsOneReadQuery(sql, Dialect::Postgres);
 }
 
 }  // namespace pb

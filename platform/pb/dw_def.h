@@ -86,9 +86,10 @@ struct DwDefinition {
   int FindText(std::u16string_view name) const;
 };
 
-// True when `sql` is exactly one SELECT statement (WITH ... SELECT included): it begins with the
-// keyword, and nothing but blanks and one optional ';' follows the first statement. Quotes,
-// quoted names and comments are skipped when looking for the statement's end.
+// True when `sql` is exactly one read-only query: it begins with SELECT or WITH, nothing but
+// blanks, comments and one optional ';' follows the first statement, and no word outside quotes
+// and comments makes it write or lock rows (INSERT, UPDATE, DELETE, MERGE, INTO, FOR SHARE),
+// as SQLite and as PostgreSQL read its quotes, comments and names.
 bool IsOneSelect(std::u16string_view sql);
 
 // ASCII-case-insensitive equality of names.

@@ -569,6 +569,30 @@ TEST_F(DwEngineTest, SelectChangesThroughSetSQLSelectAndModify) {
   EXPECT_EQ(dw.Describe(u"Datawindow.Column.Count #3.name name_t.Text"), u"7\nissave\n名称：");
 }
 
+// A statement that writes is refused when it is set, by each of the three ways a SELECT is
+// given: the SELECT in force and the table's rows stay.
+TEST_F(DwEngineTest, AStatementThatWritesIsRefusedWhenItIsSet) {
+  const std::u16string deleting =
+      u"WITH d AS (SELECT id FROM t WHERE id > 1) DELETE FROM t WHERE id IN (SELECT id FROM d) "
+      u"RETURNING id, name, issave, score, birth, errorcount, rowcount";
+  DwEngine dw(&registry);
+  Open(dw);
+  const std::u16string base = dw.GetSQLSelect();
+  EXPECT_EQ(dw.SetSQLSelect(deleting), -1);
+  EXPECT_NE(dw.Modify(u"DataWindow.Table.Select = '" + deleting + u"'"), u"");
+  EXPECT_EQ(dw.GetSQLSelect(), base);
+  EXPECT_EQ(dw.Retrieve(), 4);
+  EXPECT_EQ(CountWhere(u"1 = 1"), 4);
+
+  std::string view(kItems);
+  view.replace(view.find("d_items"), 7, "d_deleting");
+  const std::size_t select = view.find("select \"");
+  view.replace(select, view.find('\n', select) - select,
+               "select \"" + Utf16ToUtf8(deleting) + "\"");
+  EXPECT_NE(registry.RegisterText(view), u"");
+  EXPECT_EQ(registry.Find(u"d_deleting"), nullptr);
+}
+
 TEST_F(DwEngineTest, DisplayTextAppliesFormatsComputedFieldsAndSuppression) {
   DwEngine dw(&registry);
   Open(dw);

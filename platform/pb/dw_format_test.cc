@@ -150,6 +150,35 @@ TEST(DwFormat, OneSelect) {
       {u"select 'open", false},
       {u"selectx from t", false},
       {u"/* c */ SELECT 1", true},
+      // Only a query that reads: no statement that writes after or inside a WITH clause, no
+      // SELECT that creates a table or locks rows, as either database reads the text.
+      {u"WITH d AS (SELECT id FROM t) DELETE FROM t WHERE id IN (SELECT id FROM d) RETURNING id",
+       false},
+      {u"with d as (delete from t returning *) select * from d", false},
+      {u"with x as (select 1) insert into t select * from x", false},
+      {u"with x as (select 1) update t set a = 1", false},
+      {u"WITH x AS (SELECT 1) REPLACE INTO t VALUES (1)", false},
+      {u"with x as (select 1) merge into t using x on true when matched then delete", false},
+      {u"SELECT * INTO t2 FROM t", false},
+      {u"select a from t for update", false},
+      {u"select a from t for share", false},
+      {u"select a from t for key share", false},
+      {u"select 1delete from t", false},
+      {u"select 1 /* /* */ delete */", false},
+      {u"select 'delete', \"update\", t.delete, [insert], `into` from t -- delete", false},
+      {u"select 'delete', \"update\", t.delete from t -- insert", true},
+      {u"select share, updated, deleted_at, insertdate, \"into\" from t", true},
+      {u"with dorvex_finding(\"a\", \"b\") as (select a, b from t) select \"b\" from "
+       u"dorvex_finding",
+       true},
+      // A quote inside a PostgreSQL string or name that SQLite reads otherwise hides nothing.
+      {u"WITH a AS (SELECT $$'$$ AS x), b AS (DELETE FROM t RETURNING 1) SELECT '' FROM a",
+       false},
+      {u"WITH a AS (SELECT E'\\'' AS x), b AS (DELETE FROM t RETURNING 1) SELECT '' FROM a",
+       false},
+      {u"select $$it's$$ from t", false},  // SQLite reads an open quote
+      {u"select 'a\\' from t", true},
+      {u"select 1 /* open", false},  // PostgreSQL reads an open comment
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsOneSelect(c.sql), c.ok) << Utf16ToUtf8(c.sql);
