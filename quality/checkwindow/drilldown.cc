@@ -5,7 +5,9 @@
 // temporarily saved and migrated records (the drill-down copy of the query rewrite: splice
 // first, escape the whole statement after); a form page keeps its form view's own SELECT. The
 // page receives the item's toolbar status with positions 3, 5 and 8 set, and 4 set for a user
-// without right factor 5.
+// without right factor 5. A narrowing the page refuses would leave it on the whole list view,
+// every record of it shown as failing: such a page retrieves nothing and receives -1 as its row
+// count, as a refused statement's retrieval answers.
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
@@ -48,8 +50,7 @@ void w_dorvex::wf_open(int as_row) {
         {TextOr(head.GetItemString(as_row, u"querycondition")),
          TextOr(head.GetItemString(as_row, u"save1condition")),
          TextOr(head.GetItemString(as_row, u"save3condition"))});
-    dw.Modify(DrillDownRewrite(grid.is_sql, ls_sql));
-    return true;
+    return dw.Modify(DrillDownRewrite(grid.is_sql, ls_sql)).empty();
   });
 }
 

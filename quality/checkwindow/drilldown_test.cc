@@ -129,6 +129,24 @@ TEST_F(DrillDownTest, StatementsWithoutWhereOrWithASubqueryAndOnlyTheMigratedCon
   }
 }
 
+// A stored condition that leaves the narrowed statement no query (here an open quote): the page
+// refuses the Modify, and must then show none of the list view's records as failing.
+TEST_F(DrillDownTest, ARefusedNarrowingRetrievesNothingAndTheCaptionSaysNone) {
+  Open();
+  SetItem(1, u"querycondition", u"(tc_thing.name = 'a1)");
+  w->sle_degree->SetText(u"75.00");
+  w->dw_head->Click(2);
+  ASSERT_EQ(w->dw_head->Click(1), 0);
+  client::uo_tabpg_datawindow* page = Page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->dw_1->engine().GetSQLSelect(), testing::kThingSelect);
+  EXPECT_EQ(page->ii_rowcount, -1);
+  EXPECT_EQ(page->dw_1->engine().RowCount(), 0);
+  EXPECT_EQ(w->dw_content->engine().RowCount(), 0);
+  EXPECT_EQ(w->gb_3->Text(), u"【事物】不合格记录：共0条");
+  EXPECT_EQ(w->tab_1->SelectedTab(), 1);
+}
+
 TEST_F(DrillDownTest, FormPageKeepsItsOwnSelectAndTrimsTheKey) {
   Open();
   w->wf_open(2);  // ename " thing ", issingle 1, status with "1" at position 4
