@@ -3,8 +3,8 @@
 // clash with the host's symbols.
 //
 // The sibling libraries are taken from the folder this library was loaded from, found through
-// dladdr on the export itself when the library is loaded: the host ships them side by side, and
-// no search path is trusted.
+// dladdr when the library is loaded: the host ships them side by side, and no search path is
+// trusted.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -23,9 +23,18 @@ static_assert(sizeof(bool) == 1 && sizeof(char16_t) == 2);
 
 namespace {
 
+std::string OwnFolder();
+
+// The address dladdr is asked about must be one that only this library can give. The export's
+// address would not do: taken from inside the library it goes through the symbol table, and
+// another module that defines "Dorvex" and was loaded globally first would answer for it (a second
+// copy of this library, say), so the siblings would come from that module's folder. A function
+// with internal linkage is addressed directly and cannot be interposed.
+void* AddressInsideThisLibrary() { return reinterpret_cast<void*>(&OwnFolder); }
+
 std::string OwnFolder() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&Dorvex), &info) == 0 || info.dli_fname == nullptr) {
+  if (dladdr(AddressInsideThisLibrary(), &info) == 0 || info.dli_fname == nullptr) {
     return "";
   }
   // The loader keeps the name the host passed; a relative one would be read against whatever

@@ -205,6 +205,30 @@ TEST_F(DorvexExport, SiblingsAreLoadedOnlyFromTheLibrarysOwnFolder) {
   dlclose(h);
 }
 
+// Another module that defines "Dorvex" loaded globally before this one (here a second copy of
+// the library, alone in a folder of its own): the siblings still come from this library's folder,
+// never from the other module's.
+TEST_F(DorvexExport, AGloballyLoadedForeignCopyDoesNotChooseTheSiblingsFolder) {
+  dlclose(handle_);
+  handle_ = nullptr;
+  std::filesystem::path foreign = root_ / "foreign";
+  std::filesystem::create_directories(foreign);
+  std::filesystem::copy_file(DORVEX_PROBE_LIBRARY, foreign / "libDorvex.so");
+  void* other = dlopen((foreign / "libDorvex.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(other, nullptr) << dlerror();
+  handle_ = dlopen(DORVEX_PROBE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle_, nullptr) << dlerror();
+  auto fn = reinterpret_cast<DorvexFn>(dlsym(handle_, "Dorvex"));
+  ASSERT_NE(fn, nullptr);
+  ASSERT_NE(reinterpret_cast<void*>(fn), dlsym(other, "Dorvex"));
+  char16_t out[4096] = {};
+  ASSERT_TRUE(fn(out, 4096));
+  EXPECT_EQ(pb::Utf16ToUtf8(out), kWantReply);
+  dlclose(handle_);
+  handle_ = nullptr;
+  dlclose(other);
+}
+
 // A host that loads the library by a relative name and then changes its working folder: the
 // siblings still come from the folder the library was loaded from.
 TEST_F(DorvexExport, RelativeLoadThenFolderChangeStillFindsTheSiblings) {
