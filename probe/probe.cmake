@@ -5,7 +5,7 @@ add_library(probe_requests STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/ini_file.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/settings.cc)
 target_include_directories(probe_requests PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(probe_requests PUBLIC win32_system)
+target_link_libraries(probe_requests PUBLIC win32_system win32_text)
 
 dorvex_test(probe_requests_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/cgi_request_test.cc

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "probe/ansi_text.h"
 #include "probe/xml_use.h"
 
 namespace {
@@ -31,14 +32,15 @@ constexpr char kSecondHalf[] =
     " _40='%s' />";
 constexpr int kSecondHalfValues = 19;
 
-// A lead byte of code page 936 must be followed by a trail byte (0x40..0x7E, 0x80..0xFE). A
-// sibling that writes a lead byte before an apostrophe, '<' or '&' (or at the very end) would
-// otherwise hide that byte inside a "character" from the escaping and from the host's decoder,
-// and the attribute would end early; such a lead byte becomes '?'.
+// A lead byte of the ANSI code page must be followed by a trail byte (taken as page 936 has them:
+// 0x40 or above, never 0x7F or 0xFF; every byte that matters to markup lies below). A sibling
+// that writes a lead byte before an apostrophe, '<' or '&' (or at the very end) would otherwise
+// hide that byte inside a "character" from the escaping and from the host's decoder, and the
+// attribute would end early; such a lead byte becomes '?'. In a single-byte page nothing changes.
 std::string RepairLeadBytes(std::string text) {
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x81 || c > 0xFE) continue;
+    if (!IsAnsiLeadByte(c)) continue;
     unsigned char t = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
     if (t >= 0x40 && t != 0x7F && t != 0xFF) {
       ++i;
@@ -84,7 +86,7 @@ std::string Fixed2(double v) {
 }
 
 // Length of the escaped unit starting at `pos`: an entity up to its ';', a two-byte character
-// of code page 936, or one byte.
+// of the ANSI code page, or one byte.
 size_t UnitLength(const std::string& s, size_t pos) {
   if (s[pos] == '&') {
     size_t semi = s.find(';', pos);
@@ -92,7 +94,7 @@ size_t UnitLength(const std::string& s, size_t pos) {
     return 1;
   }
   unsigned char c = static_cast<unsigned char>(s[pos]);
-  if (c >= 0x81 && c <= 0xFE && pos + 1 < s.size()) return 2;
+  if (IsAnsiLeadByte(c) && pos + 1 < s.size()) return 2;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/codepage.h"
 #include "probe/ansi_text.h"
 #include "probe/reply_reader.h"
 
@@ -195,6 +196,52 @@ TEST(Reply, LeadByteWithoutTrailCannotHideAQuote) {
   EXPECT_EQ(a["_15"], "?<x");
   EXPECT_EQ(a["_20"], "end?");
   EXPECT_EQ(a["_34"], "\xCA\xC7ok");
+}
+
+}  // namespace
+
+namespace {
+
+// On a workstation whose ANSI code page is not 936 the host decodes the reply with that page, so
+// the reply's character boundaries must be that page's: in page 1252 every byte is a character.
+class ReplyOnPage1252 : public ::testing::Test {
+ protected:
+  void SetUp() override { win32::SetAnsiCodePage(1252); }
+  void TearDown() override { win32::SetAnsiCodePage(0); }
+};
+
+TEST_F(ReplyOnPage1252, AccentedLettersArriveIntact) {
+  ProbeFindings f;
+  f.os_name = "Caf\xE9 au lait";       // é
+  f.net_text = "na\xEFve'\xE9<";       // ï, then é before markup
+  f.default_link = "\xC5";             // Å alone at the end
+  std::string reply = BuildReply(f);
+  std::u16string wide(reply.size() + 1, u'\0');
+  int n = MultiByteToWideChar(CP_THREAD_ACP, 0, reply.c_str(), -1, wide.data(),
+                              static_cast<int>(wide.size()));
+  ASSERT_GT(n, 0);
+  wide.resize(static_cast<size_t>(n - 1));
+  EXPECT_NE(wide.find(u" _1='Café au lait' "), std::u16string::npos);
+  EXPECT_NE(wide.find(u" _15='naïve&apos;é&lt;' "), std::u16string::npos);
+  EXPECT_NE(wide.find(u" _37='Å' "), std::u16string::npos);
+}
+
+TEST_F(ReplyOnPage1252, CutsMayFallAfterAnyByte) {
+  EXPECT_EQ(CutAtCharBoundary("\xE9\x41\x42", 1), 1u);
+  EXPECT_EQ(CutAtCharBoundary("ab\xCA\xC7", 3), 3u);
+  // Long values are cut to one common length; read as two-byte characters, one of the first two
+  // (odd and even offsets of the accented run) would come out a byte short.
+  ProbeFindings f;
+  f.os_name = "a" + std::string(300, '\xE9');
+  f.os_language = "aa" + std::string(299, '\xE9');
+  for (std::string* s : {&f.service_pack, &f.usb_chipset, &f.net_text, &f.adapter_type}) {
+    *s = std::string(301, 'x');
+  }
+  auto a = ReadReplyAttributes(BuildReply(f));
+  ASSERT_EQ(a.size(), 42u);
+  ASSERT_LT(a["_3"].size(), 301u);
+  EXPECT_EQ(a["_1"].size(), a["_3"].size());
+  EXPECT_EQ(a["_2"].size(), a["_3"].size());
 }
 
 }  // namespace
