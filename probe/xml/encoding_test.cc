@@ -118,6 +118,56 @@ TEST(Utf8Test, ValidityWithCutAndSequenceCounts) {
   EXPECT_TRUE(IsValidUtf8("a\0\xFF", 3, &seq, &cut));  // stops at the NUL
 }
 
+// The UTF-8 coders on both sides of each length boundary, and a lone surrogate (written as any
+// other code point: the coders make no other test).
+TEST(Utf8Test, CodersAtTheLengthBoundaries) {
+  struct Case {
+    std::int32_t code;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xED\xA0\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::int32_t n = 0;
+    EncodeUtf8(c.code, nullptr, n);
+    EXPECT_EQ(static_cast<std::int32_t>(c.bytes.size()), n);
+    char out[4] = {};
+    n = 0;
+    EncodeUtf8(c.code, out, n);
+    EXPECT_EQ(c.bytes, std::string(out, static_cast<size_t>(n)));
+    const char* p = c.bytes.data();
+    EXPECT_EQ(c.code, DecodeUtf8(p, c.bytes.data() + c.bytes.size()));
+    EXPECT_EQ(c.bytes.data() + c.bytes.size(), p);
+    // The same through the conversions of the class's own UTF-32 page, both ways.
+    const std::uint32_t code = static_cast<std::uint32_t>(c.code);
+    TextConversion toUtf8;
+    toUtf8.sourceName = "UTF-32";
+    toUtf8.source = &code;
+    toUtf8.units = 1;
+    toUtf8.resultLength = 4;
+    char converted[4] = {};
+    ASSERT_EQ(static_cast<std::int32_t>(c.bytes.size()), ConvertText(toUtf8, converted, "UTF-8"));
+    EXPECT_EQ(c.bytes, std::string(converted, c.bytes.size()));
+    TextConversion toUtf32;
+    toUtf32.sourceName = "UTF-8";
+    toUtf32.source = c.bytes.data();
+    toUtf32.units = static_cast<std::int32_t>(c.bytes.size());
+    toUtf32.resultLength = 1;
+    std::uint32_t back = 0;
+    ASSERT_EQ(1, ConvertText(toUtf32, &back, "UTF-32"));
+    EXPECT_EQ(code, back);
+  }
+}
+
 TEST(Utf16Test, CodersAndSwap) {
   std::int32_t n = 0;
   char16_t out[2];
@@ -175,6 +225,55 @@ TEST_F(AnsiPage, EscapeTextReplacesMarkupButNotTrailBytes) {
   // Stepping is by the lead byte alone: 81 3E is one character, the second ">" is markup.
   EXPECT_EQ("\x81\x3E" "&gt;", EscapeText("\x81\x3E>", 0));
   EXPECT_EQ("", EscapeText(nullptr, 0));
+}
+
+// With flag 0x8 a reference is kept only when it is one, so that the text stays well-formed;
+// every near-miss has its '&' escaped.
+TEST_F(AnsiPage, EscapeTextKeepsReferencesAndEscapesNearMisses) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"&amp;", "&amp;"},
+      {"&lt;x&gt;", "&lt;x&gt;"},
+      {"&a-b.c:d_9;", "&a-b.c:d_9;"},
+      {"&:x;", "&:x;"},
+      {"&_;", "&_;"},
+      {"&Z;", "&Z;"},
+      {"&#65;", "&#65;"},
+      {"&#x41;", "&#x41;"},
+      {"&#x1f600;", "&#x1f600;"},
+      {"&\xC3\xFB;", "&\xC3\xFB;"},  // 名: a name may start with any character from 0x80
+      {"&1;", "&amp;1;"},
+      {"&;", "&amp;;"},
+      {"&a", "&amp;a"},
+      {"&a b;", "&amp;a b;"},
+      {"&-a;", "&amp;-a;"},
+      {"&.a;", "&amp;.a;"},
+      {"&#;", "&amp;#;"},
+      {"&#x;", "&amp;#x;"},
+      {"&#12a;", "&amp;#12a;"},
+      {"&#xg;", "&amp;#xg;"},
+      {"&#X41;", "&amp;#X41;"},
+      {"&# 1;", "&amp;# 1;"},
+      {"&&amp;", "&amp;&amp;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.want, EscapeText(c.text, kEscapeKeepEntities));
+  }
+}
+
+// Under code page 936 a reference is read in whole characters, as every other scan of the class:
+// a trail byte that looks like ASCII belongs to its character and is not tested on its own.
+TEST_F(AnsiPage, EscapeTextReadsReferencesInWholeCharacters) {
+  // 81 40 is 丂 (trail byte '@'), 81 7E is 亊 (trail byte '~'): both are name characters.
+  EXPECT_EQ("&\x81\x40;", EscapeText("&\x81\x40;", kEscapeKeepEntities));
+  EXPECT_EQ("&a\x81\x7E;", EscapeText("&a\x81\x7E;", kEscapeKeepEntities));
+  // A ';' after a lead byte is that character's second byte and ends nothing.
+  EXPECT_EQ("&amp;a\x81;", EscapeText("&a\x81;", kEscapeKeepEntities));
+  EXPECT_EQ("&a\x81;b;", EscapeText("&a\x81;b;", kEscapeKeepEntities));
 }
 
 TEST_F(AnsiPage, WrapCdataSplitsTheEndMarker) {

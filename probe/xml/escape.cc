@@ -10,25 +10,39 @@ namespace xml {
 
 namespace {
 
-bool IsRefStart(unsigned char c) {
-  return c == '#' || c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
-         c >= 0x80;
+bool IsNameStart(unsigned char c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || c >= 0x80;
 }
 
-bool IsRefChar(unsigned char c) {
-  return c == '-' || c == '.' || (c >= '0' && c <= '9') || c == ':' || (c >= 'A' && c <= 'Z') ||
-         c == '_' || (c >= 'a' && c <= 'z') || c >= 0x80;
+bool IsNameChar(unsigned char c) {
+  return c == '-' || c == '.' || (c >= '0' && c <= '9') || IsNameStart(c);
 }
 
-// Length of the entity reference at `p` ('&' ... ';'), 0 when there is none.
-size_t ReferenceLength(const char* p) {
-  if (!IsRefStart(static_cast<unsigned char>(p[1]))) return 0;
-  size_t i = 2;
-  while (p[i] != ';') {
-    if (p[i] == '\0' || !IsRefChar(static_cast<unsigned char>(p[i]))) return 0;
-    ++i;
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Length of the reference at `p` ('&' ... ';'), 0 when there is none. A name is read in whole
+// characters, so a trail byte is never taken for the ';' or refused as a name character. A
+// character reference needs its digits ("&#" decimal ";" or "&#x" hexadecimal ";"): anything
+// less would be kept as markup that no reader accepts.
+size_t ReferenceLength(const char* p, const char* end, const unsigned char* leads) {
+  const char* q = p + 1;
+  if (*q == '#') {
+    ++q;
+    const bool hex = *q == 'x';
+    if (hex) ++q;
+    const char* digits = q;
+    while (hex ? IsHexDigit(*q) : IsDigit(*q)) ++q;
+    return q != digits && *q == ';' ? static_cast<size_t>(q + 1 - p) : 0;
   }
-  return i + 1;
+  if (q >= end || !IsNameStart(static_cast<unsigned char>(*q))) return 0;
+  q += win32::CharLength(leads, q, end);
+  while (*q != ';') {
+    if (q >= end || !IsNameChar(static_cast<unsigned char>(*q))) return 0;
+    q += win32::CharLength(leads, q, end);
+  }
+  return static_cast<size_t>(q + 1 - p);
 }
 
 }  // namespace
@@ -45,7 +59,7 @@ std::string EscapeText(const char* text, std::uint32_t flags) {
       case '<': out += "&lt;"; ++p; continue;
       case '>': out += "&gt;"; ++p; continue;
       case '&': {
-        size_t ref = (flags & kEscapeKeepEntities) != 0 ? ReferenceLength(p) : 0;
+        size_t ref = (flags & kEscapeKeepEntities) != 0 ? ReferenceLength(p, end, leads) : 0;
         if (ref != 0) {
           out.append(p, ref);
           p += ref;

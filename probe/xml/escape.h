@@ -7,7 +7,7 @@
 
 namespace xml {
 
-inline constexpr std::uint32_t kEscapeKeepEntities = 0x8;  // copy "&name;" and "&#..;" unchanged
+inline constexpr std::uint32_t kEscapeKeepEntities = 0x8;  // copy "&name;", "&#9;", "&#x9;" unchanged
 inline constexpr std::uint32_t kEscapeAttribute = 0x100;   // also '"' and '\''
 
 // '<', '&', '>' (and with kEscapeAttribute '"', '\'') as entity references. A null text gives "".

@@ -227,6 +227,22 @@ TEST_F(ParseTest, TwoBadTagsGiveTwoResults) {
   EXPECT_NE(0u, d.slot(d.slot(0).firstChild).flags & kSlotHasError);
 }
 
+// A declaration inside a document type that is no declaration: its result reaches the log, in
+// the order the parse met it, and the document is not well-formed.
+TEST_F(ParseTest, DocumentTypeSyntaxResultsReachTheLog) {
+  CXmlDoc d;
+  EXPECT_FALSE(d.SetDocumentText("<!DOCTYPE r [<!x>]><r/>"));
+  EXPECT_EQ("<doctype_tag_syntax offset=\"0\"/>", d.resultLog());
+  EXPECT_NE(0u, d.slot(0).flags & kSlotNotWellFormed);
+  EXPECT_FALSE(d.SetDocumentText("<!DOCTYPE r [<!x><!ENTITY e 'v'><!y>]><r></q><1></r>"));
+  EXPECT_EQ("<doctype_tag_syntax offset=\"0\"/><doctype_tag_syntax offset=\"0\"/>"
+            "<lone_end_tag tagname=\"q\" offset=\"41\"/><first_tag_syntax offset=\"45\"/>",
+            d.resultLog());
+  // A sound document type records nothing.
+  EXPECT_TRUE(d.SetDocumentText("<!DOCTYPE r [<!ENTITY e '>'><!-- c -->]><r/>"));
+  EXPECT_EQ("", d.resultLog());
+}
+
 TEST_F(ParseTest, GbkTrailBytesAreNeverMarkup) {
   // 81 5C '\', 81 5B '[', 81 5D ']', 81 7C '|', 81 60 '`' and a lead byte before "/>".
   CXmlDoc d;

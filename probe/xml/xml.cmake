@@ -5,6 +5,7 @@ add_library(probe_xml STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/encoding.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/escape.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/name_table.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/open_names.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/parse_node.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/text_file.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/token_cursor.cc
@@ -16,6 +17,7 @@ target_link_libraries(probe_xml PUBLIC win32_text)
 dorvex_test(probe_xml_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/edit_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/encoding_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/open_names_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/parse_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/text_file_test.cc
   LIBS probe_xml)

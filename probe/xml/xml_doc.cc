@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32/error.h"
+#include "probe/xml/open_names.h"
 
 namespace xml {
 
@@ -125,15 +126,6 @@ bool CXmlDoc::NewSlot(std::int32_t& e) {
 
 namespace {
 
-struct NameRef {
-  std::int32_t offset;
-  std::int32_t length;
-};
-
-bool IsNameEnd(char c) {
-  return c == '\0' || c == ' ' || c == '=' || c == '/' || c == '[' || c == ']';
-}
-
 }  // namespace
 
 void CXmlDoc::CloseUnended(std::int32_t x, std::int32_t offset2, std::int32_t root,
@@ -172,13 +164,13 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
   std::int32_t c = parent;
   const std::int32_t base = slots_[parent].level;
   std::int32_t first = 0;
-  std::vector<NameRef> open;  // open[k - 1] is the k-th open element
+  OpenNames open(cursor.text, (cursor.flags & kCursorIgnoreCase) != 0);  // innermost last
   const char* t = cursor.text;
   const bool ignoreCase = (cursor.flags & kCursorIgnoreCase) != 0;
   const auto len = cursor.length;
 
   // The log is bounded, so names are only copied while results can still be recorded.
-  auto nameOf = [&](const NameRef& n) {
+  auto nameOf = [&](const OpenNames::Entry& n) {
     return log_.size() < 1000 ? std::string(t + n.offset, static_cast<size_t>(n.length))
                               : std::string();
   };
@@ -188,10 +180,10 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
   // elements stays linear.
   auto closeDownTo = [&](size_t depth, std::int32_t offset2) {
     std::int32_t outer = 0;
-    while (open.size() > depth) {
+    while (open.depth() > depth) {
       const std::int32_t x = c;
-      CloseUnended(x, offset2, parent, nameOf(open.back()));
-      open.pop_back();
+      CloseUnended(x, offset2, parent, nameOf(open.innermost()));
+      open.Pop();
       outer = x;
       c = slots_[x].parent;
     }
@@ -232,41 +224,34 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       es.parent = c;
       es.nextSibling = 0;
       es.firstChild = 0;
-      es.level = base + static_cast<std::int32_t>(open.size());
+      es.level = base + static_cast<std::int32_t>(open.depth());
       es.start = node.start;
       es.startTagLength = node.length;
       es.endTagLength = 0;
       es.length = node.length;
       if ((node.flags & kNodeEmptyElement) == 0) {
-        open.push_back({cursor.tokenStart, cursor.TokenLength()});
+        open.Push(cursor.tokenStart, cursor.TokenLength(), e);
         c = e;
       }
     } else if (type == kNodeEndTag) {
       const char* name = t + cursor.tokenStart;
       const std::int32_t n = cursor.TokenLength();
-      std::int32_t m = c;
-      auto k = static_cast<std::int32_t>(open.size());
       // Most end tags close the innermost element with the same spelling: one comparison.
-      const bool closesInnermost =
-          k >= 1 && !ignoreCase && open.back().length == n &&
-          std::memcmp(name, t + open.back().offset, static_cast<size_t>(n)) == 0;
-      for (; k >= 1 && !closesInnermost; --k, m = slots_[m].parent) {
-        const NameRef& o = open[static_cast<size_t>(k - 1)];
-        if (o.length < n) continue;  // the open name would end (NUL) inside the compared range
-        if (CompareNames(name, t + o.offset, n, ignoreCase) == 0 &&
-            (o.length == n || IsNameEnd(t[o.offset + n]))) {
-          break;
-        }
+      size_t k = 0;
+      if (open.depth() >= 1 && !ignoreCase && open.innermost().length == n &&
+          std::memcmp(name, t + open.innermost().offset, static_cast<size_t>(n)) == 0) {
+        k = open.depth();
+      } else {
+        k = open.FindClosed(cursor.tokenStart, n);
       }
       if (k >= 1) {
+        if (open.depth() > k) closeDownTo(k, cursor.tokenStart - 1);
+        const std::int32_t m = open.innermost().slot;
         ElementSlot& ms = slots_[m];
         ms.length = node.start + node.length - ms.start;
         ms.endTagLength = node.length;
-        if (open.size() > static_cast<size_t>(k)) {
-          closeDownTo(static_cast<size_t>(k), cursor.tokenStart - 1);
-        }
-        c = slots_[m].parent;
-        open.pop_back();
+        c = ms.parent;
+        open.Pop();
       } else {
         slots_[parent].flags |= kSlotNotWellFormed;
         slots_[c].flags |= kSlotHasError;
@@ -275,7 +260,9 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
           AddResult(log_, "lone_end_tag", nm.c_str(), 0, node.start, -1);
         }
       }
-    } else if (type == kNodeBadTag) {
+    } else if (type == kNodeBadTag || !node.results.empty()) {
+      // A bad tag, or a document type with a malformed declaration inside (the node is still
+      // the whole document type): its results are taken now, before the next node clears them.
       slots_[parent].flags |= kSlotNotWellFormed;
       slots_[c].flags |= kSlotHasError;
       if (log_.size() < 1000) log_ += node.results;
@@ -284,5 +271,9 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
   closeDownTo(0, len);
   return first;
 }
+
+namespace test_hooks {
+std::int64_t EndTagMatchWork() { return OpenNames::Work(); }
+}  // namespace test_hooks
 
 }  // namespace xml

@@ -172,6 +172,13 @@ enum PathKind : std::int32_t { kPathInvalid = -1, kPathEmpty = 0, kPathRelative 
 // name predicates when `forbidNamePredicates` is set.
 PathKind ParsePath(const char* path, bool forbidNamePredicates, std::int32_t& firstStep);
 
+namespace test_hooks {
+// Work of the parses of this thread so far in finding the element an end tag closes: open names
+// compared with an end tag's name, and names entered into the lookup of open names. Lets tests
+// show that the work grows with the text, whatever its shape.
+std::int64_t EndTagMatchWork();
+}  // namespace test_hooks
+
 }  // namespace xml
 
 using xml::CXmlDoc;
