@@ -1,0 +1,122 @@
+#!/bin/sh
+# Eight clerks at once on one database, as processes of `dorvex`: check runs and pending scans
+# started together. Every run must finish without a failed save, give what it gives alone and
+# leave the database whole.
+#
+# The community has had its first check (so its score row exists and the runs' own marks are
+# stable): from there a check run alone and a pending scan alone each give the same output and
+# leave the same database however often they run, which is what eight of one kind at once must
+# give and leave. Mixed, a check run may count an item before or after a scan marked it, so its
+# pass rate lies between the rate it gives alone and the rate it gives after a scan; the scans
+# give their own output, and the marks end as after one check and one scan.
+#
+# usage: clerks_test.sh DORVEX sqlite [PERSONS]
+set -u
+dorvex=$1
+backend=$2
+persons=${3:-20000}
+today=2026-12-01
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+case "$backend" in
+  sqlite)
+    command -v sqlite3 >/dev/null || { echo "FAIL: sqlite3 is missing (scripts/setup)"; exit 1; }
+    db_of() { echo "$dir/$1.db"; }
+    # A copy of database $1 named $2; nobody has it open.
+    db_copy() { cp "$(db_of "$1")" "$(db_of "$2")"; }
+    db_query() { sqlite3 "$(db_of "$1")" "$2"; }
+    db_whole() { [ "$(db_query "$1" "pragma integrity_check")" = ok ]; }
+    # Every row of every table but the scores, in a stable order.
+    db_marks() { sqlite3 "$(db_of "$1")" .dump | grep -v '^INSERT INTO TS_DataQuality '; }
+    ;;
+  *) echo "usage: clerks_test.sh DORVEX sqlite [PERSONS]" >&2; exit 2 ;;
+esac
+
+community=320102001001
+check() { "$dorvex" check --db "$(db_of "$1")" --today "$today"; }
+scan() { "$dorvex" pending --db "$(db_of "$1")" --days 30 --today "$today"; }
+rate() { sed -n 's/.*数据合格率为\([-0-9.]*\)!.*/\1/p' "$1" | head -n 1; }
+score() { db_query "$1" "select GainScore from TS_DataQuality where CommNo = '$community'"; }
+# between LOW HIGH X: LOW <= X <= HIGH as decimals
+between() { awk -v lo="$1" -v hi="$2" -v x="$3" 'BEGIN { exit !(x != "" && lo <= x + 0 && x + 0 <= hi) }'; }
+
+# run_alone NAME DB KIND: one run on its own; its output in $dir/NAME.out.
+run_alone() {
+  "$3" "$2" >"$dir/$1.out" 2>"$dir/$1.err" || { fail "$1 alone: exit $?"; cat "$dir/$1.err"; }
+}
+
+# run_together DB KIND...: one clerk per KIND, all started together; outputs in $dir/DB.N.out.
+run_together() {
+  db=$1
+  shift
+  n=0
+  pids=
+  for kind in "$@"; do
+    n=$((n + 1))
+    "$kind" "$db" >"$dir/$db.$n.out" 2>"$dir/$db.$n.err" &
+    pids="$pids $!"
+  done
+  n=0
+  for pid in $pids; do
+    n=$((n + 1))
+    wait "$pid" || { fail "$db clerk $n: exit $?"; tail -n 5 "$dir/$db.$n.err"; }
+    if grep -q "检查结果保存失败" "$dir/$db.$n.out"; then fail "$db clerk $n: a save failed"; fi
+  done
+  db_whole "$db" || fail "$db: integrity check: $(db_query "$db" "pragma integrity_check" | head -n 3)"
+}
+
+"$dorvex" seed --db "$(db_of seeded)" --persons "$persons" --today "$today" >/dev/null ||
+  { echo "FAIL: seed"; exit 1; }
+run_alone first seeded check
+
+# What each run gives alone.
+db_copy seeded c; run_alone c c check
+db_copy seeded p; run_alone p p scan
+db_copy seeded pc; run_alone pc1 pc scan; run_alone pc pc check
+db_copy seeded cp; run_alone cp1 cp check; run_alone cp cp scan
+rate_alone=$(rate "$dir/c.out")
+rate_after_scan=$(rate "$dir/pc.out")
+[ -n "$rate_alone" ] && [ -n "$rate_after_scan" ] || fail "no pass rate in the runs alone"
+
+# Eight check runs.
+db_copy seeded checks
+run_together checks check check check check check check check check
+for n in 1 2 3 4 5 6 7 8; do
+  cmp -s "$dir/c.out" "$dir/checks.$n.out" || fail "check run $n gives other results than alone"
+done
+db_marks c >"$dir/c.marks"; db_marks checks >"$dir/checks.marks"
+cmp -s "$dir/c.marks" "$dir/checks.marks" || fail "eight check runs leave other marks than one"
+[ "$(score checks)" = "$(score c)" ] || fail "eight check runs store the score $(score checks), one $(score c)"
+
+# Eight pending scans.
+db_copy seeded scans
+run_together scans scan scan scan scan scan scan scan scan
+for n in 1 2 3 4 5 6 7 8; do
+  cmp -s "$dir/p.out" "$dir/scans.$n.out" || fail "pending scan $n gives other results than alone"
+done
+db_marks p >"$dir/p.marks"; db_marks scans >"$dir/scans.marks"
+cmp -s "$dir/p.marks" "$dir/scans.marks" || fail "eight pending scans leave other marks than one"
+
+# Four of each.
+db_copy seeded mixed
+run_together mixed check scan check scan check scan check scan
+lo=$rate_alone hi=$rate_after_scan
+if awk -v a="$lo" -v b="$hi" 'BEGIN { exit !(a + 0 > b + 0) }'; then lo=$rate_after_scan hi=$rate_alone; fi
+for n in 1 3 5 7; do
+  r=$(rate "$dir/mixed.$n.out")
+  between "$lo" "$hi" "$r" || fail "mixed check run $n: pass rate '$r' outside $lo..$hi"
+done
+for n in 2 4 6 8; do
+  cmp -s "$dir/p.out" "$dir/mixed.$n.out" || fail "mixed pending scan $n gives other results than alone"
+done
+db_marks cp >"$dir/cp.marks"; db_marks mixed >"$dir/mixed.marks"
+cmp -s "$dir/cp.marks" "$dir/mixed.marks" || fail "the mixed clerks leave other marks than one check and one scan"
+rows=$(db_query mixed "select count(*) from TS_DataQuality where CommNo = '$community'")
+[ "$rows" = 1 ] || fail "the mixed clerks leave $rows score rows"
+between "$lo" "$hi" "$(score mixed)" || fail "the mixed clerks store the score $(score mixed)"
+
+[ "$fails" -eq 0 ] && echo "ok: eight clerks ($backend, $persons persons)"
+[ "$fails" -eq 0 ]
