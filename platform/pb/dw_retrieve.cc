@@ -1,14 +1,15 @@
 // Retrieve and Update of the DataWindow engine.
 //
-// Retrieve steps the prepared statement itself and writes each column straight into the typed
-// store (texts as UTF-8 widened into the arena, integers and reals without a Value in between),
-// because a million-row retrieval must stay close to the cost of stepping the statement.
-// Retrieval arguments are always bound: the SELECT names them as :name, and SQLite's own list of
-// the statement's parameters decides which argument goes where.
+// On SQLite, Retrieve steps the prepared statement itself and writes each column straight into
+// the typed store (texts as UTF-8 widened into the arena, integers and reals without a Value in
+// between), because a million-row retrieval must stay close to the cost of stepping the
+// statement; on PostgreSQL the rows arrive whole and each cell goes through the query's
+// conversion. Retrieval arguments are always bound: the SELECT names them as :name, and the
+// backend's own list of the statement's parameters decides which argument goes where.
 //
 // Update writes one statement per row, each with bound values, through the transaction's
-// statement cache; the WHERE clause names the key columns with "IS ?" so that a null key still
-// finds its row. A row that the database no longer has is a failure, not a silent success.
+// statement cache; the WHERE clause compares the key columns with "= ?", or "IS NULL" for a
+// null key. A row that the database no longer has is a failure, not a silent success.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -120,6 +121,14 @@ bool ReadInto(sqlite3_stmt* st, int col, DwStore& store, std::uint32_t slot, Kin
   return value && store.Set(slot, col, *value);
 }
 
+// The same for a backend without a raw statement: through the query's own conversion.
+bool ReadQueryCell(const Query& q, int col, DwStore& store, std::uint32_t slot, Kind kind) {
+  std::optional<Value> value = q.Column(col, kind);
+  if (!value) return false;
+  if (value->is_null()) return true;
+  return store.Set(slot, col, *value);
+}
+
 }  // namespace
 
 long DwEngine::Retrieve(std::span<const Value> args) {
@@ -146,41 +155,33 @@ long DwEngine::Retrieve(std::span<const Value> args) {
     if (!parameter_order_ || parameter_order_->select != def_->select ||
         !same_names(parameter_order_->names)) {
       parameter_order_.reset();
-      sqlite3* db = trans_->handle();
-      if (!db) {
+      if (!trans_->IsConnected()) {
         trans_->SetError(u"not connected");
         return -1;
       }
-      std::string sql = Utf16ToUtf8(def_->select);
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-        trans_->SetSqliteError(sqlite3_errcode(db));
-        sqlite3_finalize(st);
-        return -1;
-      }
+      const std::optional<std::vector<std::u16string>> names =
+          trans_->ParameterNames(def_->select);
+      if (!names) return -1;
       ParameterOrder po;
       po.select = def_->select;
       for (const DwArgument& a : def_->arguments) po.names.push_back(a.name);
-      const int count = sqlite3_bind_parameter_count(st);
-      for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(st, i);
+      for (const std::u16string& name : *names) {
         int found = -1;
-        if (name && (name[0] == ':' || name[0] == '@' || name[0] == '$')) {
-          std::u16string n = Utf8ToUtf16(name + 1);
+        if (name.size() > 1 && (name[0] == u':' || name[0] == u'@' || name[0] == u'$')) {
+          const std::u16string_view n = std::u16string_view(name).substr(1);
           for (std::size_t a = 0; a < def_->arguments.size(); ++a)
             if (NameEquals(def_->arguments[a].name, n)) found = int(a);
         }
         po.order.push_back(found);
         if (found < 0) {
           // Reported in its turn below, after the arguments before it were converted.
-          stray = Utf8ToUtf16(name ? name : "?");
+          stray = name;
           break;
         }
       }
-      sqlite3_finalize(st);
       order = po.order;
       if (stray.empty()) parameter_order_ = std::move(po);
-    } else if (!trans_->handle()) {
+    } else if (!trans_->IsConnected()) {
       trans_->SetError(u"not connected");
       return -1;
     } else {
@@ -223,7 +224,7 @@ long DwEngine::Retrieve(std::span<const Value> args) {
     }
     const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
     for (int c = 0; c < ncols; ++c) {
-      if (!ReadInto(st, c, r.store, slot, kinds[c])) {
+      if (!(st ? ReadInto(st, c, r.store, slot, kinds[c]) : ReadQueryCell(*q, c, r.store, slot, kinds[c]))) {
         long row = long(r.order.size()) + 1;
         Reset();
         trans_->SetError(u"row " + Num(row) + u", column " + def_->columns[c].name +
@@ -277,8 +278,15 @@ int DwEngine::Update() {
     std::vector<Value> kv = key_values(s);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (i) sql += u" AND ";
-      sql += QuoteIdent(DbColumn(def_->columns[keys[i]])) + u" IS ?";
-      host.push_back(std::move(kv[i]));
+      // "= ?" lets the database find the row by its key's index; a null key has no value to
+      // compare and is found with IS NULL.
+      sql += QuoteIdent(DbColumn(def_->columns[keys[i]]));
+      if (kv[i].is_null()) {
+        sql += u" IS NULL";
+      } else {
+        sql += u" = ?";
+        host.push_back(std::move(kv[i]));
+      }
     }
   };
   auto run = [&](const std::u16string& sql, const std::vector<Value>& host, bool must_find) {

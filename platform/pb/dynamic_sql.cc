@@ -1,11 +1,13 @@
-// Dynamic SQL with a descriptor over SQLite (see dynamic_sql.h).
+// Dynamic SQL with a descriptor (see dynamic_sql.h), over either backend of the transaction.
 //
 // The staging area owns the prepared statement; an open cursor shares it, so that a new PREPARE
 // while a cursor is open replaces the area's statement without pulling the open one from under
 // the cursor. Each statement remembers the connection it was prepared on: after a reconnect, its
-// steps fail instead of touching a statement of a closed connection.
+// steps fail instead of touching a statement of a closed connection. On PostgreSQL the statement
+// is a named prepared statement of the session, and an open cursor holds the rows it returned.
 #include "platform/pb/dynamic_sql.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cctype>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/pb/pg_session.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/utf.h"
 
@@ -20,12 +23,17 @@ namespace pb {
 
 struct DynamicStagingArea::Statement {
   Statement(sqlite3_stmt* s, std::uint64_t g) : stmt(s), generation(g) {}
+  Statement(PgSession::Prepared p, std::uint64_t g)
+      : stmt(nullptr), generation(g), pg(std::move(p)) {}
   ~Statement() { sqlite3_finalize(stmt); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  sqlite3_stmt* const stmt;
+  sqlite3_stmt* const stmt;  // null on PostgreSQL
   const std::uint64_t generation;
+  std::optional<PgSession::Prepared> pg;
+  PgResultPtr rows;  // PostgreSQL: the rows of the open cursor
+  int next = 0;      // the row the next FETCH reads
 };
 
 namespace {
@@ -78,9 +86,22 @@ bool Live(const Transaction& trans, std::uint64_t generation) {
 }  // namespace
 
 std::int32_t Prepare(DynamicStagingArea& sqlsa, std::u16string_view sql, Transaction& trans) {
+  // The server keeps a prepared statement until it is freed; the one this area held goes when
+  // nothing shares it any more and its connection is still the one open.
+  if (sqlsa.stmt_ && sqlsa.stmt_->pg && sqlsa.stmt_.use_count() == 1 && sqlsa.trans_ &&
+      Live(*sqlsa.trans_, sqlsa.stmt_->generation) && sqlsa.trans_->pg_session())
+    sqlsa.trans_->pg_session()->Deallocate(sqlsa.stmt_->pg->name);
   sqlsa.trans_ = &trans;
   sqlsa.stmt_.reset();
   sqlsa.sql_.clear();
+  if (PgSession* pg = trans.pg_session()) {
+    std::optional<PgSession::Prepared> p = pg->PrepareNamed(trans, sql);
+    if (!p) return trans.SQLCode;
+    sqlsa.stmt_ = std::make_shared<DynamicStagingArea::Statement>(std::move(*p), trans.generation());
+    sqlsa.sql_ = std::u16string(sql);
+    trans.SetOk();
+    return 0;
+  }
   sqlite3_stmt* stmt = trans.PrepareOne(sql, -1);
   if (!stmt) return trans.SQLCode;
   sqlsa.stmt_ = std::make_shared<DynamicStagingArea::Statement>(stmt, trans.generation());
@@ -99,6 +120,18 @@ std::int32_t Describe(DynamicStagingArea& sqlsa, DynamicDescriptionArea& sqlda) 
   if (!Live(trans, sqlsa.stmt_->generation)) {
     trans.SetError(u"DESCRIBE: the statement's connection is closed");
     return -1;
+  }
+  if (const auto& pg = sqlsa.stmt_->pg) {
+    sqlda.NumInputs = pg->inputs;
+    sqlda.NumOutputs = static_cast<std::int32_t>(pg->outputs.size());
+    sqlda.OutParmType.clear();
+    sqlda.Outputs.clear();
+    for (PgOid type : pg->outputs) {
+      sqlda.OutParmType.push_back(KindOfPgType(type));
+      sqlda.Outputs.push_back(Value::Null(KindOfPgType(type)));
+    }
+    trans.SetOk();
+    return 0;
   }
   sqlite3_stmt* stmt = sqlsa.stmt_->stmt;
   const int outputs = sqlite3_column_count(stmt);
@@ -132,13 +165,21 @@ std::int32_t OpenDynamic(DynamicCursor& cursor, DynamicDescriptionArea& sqlda) {
     trans.SetError(u"OPEN: the statement's connection is closed");
     return -1;
   }
-  sqlite3_stmt* stmt = sqlsa.stmt_->stmt;
-  if (sqlite3_bind_parameter_count(stmt) != 0) {
+  DynamicStagingArea::Statement& st = *sqlsa.stmt_;
+  const int inputs = st.pg ? st.pg->inputs : sqlite3_bind_parameter_count(st.stmt);
+  if (inputs != 0) {
     trans.SetError(u"OPEN: the statement has parameters and no values are given");
     return -1;
   }
-  if (!trans.EnsureTransaction(!sqlite3_stmt_readonly(stmt))) return trans.SQLCode;
-  sqlite3_reset(stmt);
+  if (!trans.EnsureTransaction(st.pg ? false : !sqlite3_stmt_readonly(st.stmt)))
+    return trans.SQLCode;
+  if (st.pg) {
+    st.rows = trans.pg_session()->RunNamed(trans, *st.pg);
+    if (!st.rows) return trans.SQLCode;
+    st.next = 0;
+  } else {
+    sqlite3_reset(st.stmt);
+  }
   cursor.open_ = sqlsa.stmt_;
   cursor.trans_ = &trans;
   trans.SetOk();
@@ -155,6 +196,33 @@ std::int32_t Fetch(DynamicCursor& cursor, DynamicDescriptionArea& sqlda) {
   if (!Live(*trans, cursor.open_->generation)) {
     trans->SetError(u"FETCH: the cursor's connection is closed");
     return -1;
+  }
+  if (cursor.open_->pg) {
+    DynamicStagingArea::Statement& st = *cursor.open_;
+    const pg_result* r = st.rows.get();
+    if (!r || st.next >= PQntuples(r)) {
+      trans->SetOk(100, 0);
+      return 100;
+    }
+    const int row = st.next++;
+    const int columns = PQnfields(r);
+    std::vector<Value> values;
+    values.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+      const Kind declared = i < static_cast<int>(sqlda.OutParmType.size())
+                                ? sqlda.OutParmType[i]
+                                : KindOfPgType(PQftype(r, i));
+      values.push_back(StoredPgCell(PQgetvalue(r, row, i), PQgetlength(r, row, i),
+                                    PQgetisnull(r, row, i) != 0, PQftype(r, i), declared));
+    }
+    if (static_cast<int>(sqlda.OutParmType.size()) != columns) {
+      sqlda.NumOutputs = columns;
+      sqlda.OutParmType.clear();
+      for (int i = 0; i < columns; ++i) sqlda.OutParmType.push_back(KindOfPgType(PQftype(r, i)));
+    }
+    sqlda.Outputs = std::move(values);
+    trans->SetOk(0, 1);
+    return 0;
   }
   sqlite3_stmt* stmt = cursor.open_->stmt;
   const int rc = sqlite3_step(stmt);
@@ -193,7 +261,11 @@ std::int32_t Close(DynamicCursor& cursor) {
     return -1;
   }
   // Resetting ends the statement's read so that it holds no lock past CLOSE.
-  if (trans && Live(*trans, cursor.open_->generation)) sqlite3_reset(cursor.open_->stmt);
+  if (cursor.open_->pg) {
+    cursor.open_->rows.reset();
+  } else if (trans && Live(*trans, cursor.open_->generation)) {
+    sqlite3_reset(cursor.open_->stmt);
+  }
   cursor.open_.reset();
   cursor.trans_ = nullptr;
   if (trans) trans->SetOk();
@@ -201,7 +273,12 @@ std::int32_t Close(DynamicCursor& cursor) {
 }
 
 DynamicCursor::~DynamicCursor() {
-  if (open_ && trans_ && Live(*trans_, open_->generation)) sqlite3_reset(open_->stmt);
+  if (!open_) return;
+  if (open_->pg) {
+    open_->rows.reset();
+  } else if (trans_ && Live(*trans_, open_->generation)) {
+    sqlite3_reset(open_->stmt);
+  }
 }
 
 Value GetDynamicNumber(const DynamicDescriptionArea& sqlda, std::int32_t index) {

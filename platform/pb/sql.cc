@@ -18,6 +18,7 @@
 // text that fails any check never reaches sqlite3_step.
 #include "platform/pb/sql.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -27,7 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pb/pg_session.h"
 #include "platform/pb/sql_functions.h"
+#include "platform/pb/sql_verb.h"
 #include "platform/pb/sql_values.h"
 #include "platform/pb/utf.h"
 
@@ -72,31 +75,6 @@ std::vector<std::string> Keywords(std::u16string_view s, int count) {
   return words;
 }
 
-// What a statement does to the transaction and to SQLCode, decided once per cached text.
-enum class Verb {
-  kOther,      // runs inside the transaction, opening it first
-  kChange,     // INSERT/UPDATE/DELETE: "no row changed" is SQLCode 100
-  kCommit,     // routed to Commit()
-  kRollback,   // routed to Rollback()
-  kBegin,      // opens the transaction if none is open
-  kSavepoint,  // SAVEPOINT, RELEASE, ROLLBACK TO: run as written
-};
-
-Verb VerbOf(std::u16string_view sql) {
-  const std::vector<std::string> w = Keywords(sql, 3);
-  if (w[0] == "commit" || w[0] == "end") return Verb::kCommit;
-  if (w[0] == "rollback") {
-    const bool to = w[1] == "to" || (w[1] == "transaction" && w[2] == "to");
-    return to ? Verb::kSavepoint : Verb::kRollback;
-  }
-  if (w[0] == "begin") return Verb::kBegin;
-  if (w[0] == "savepoint" || w[0] == "release") return Verb::kSavepoint;
-  if (w[0] == "insert" || w[0] == "update" || w[0] == "delete" || w[0] == "replace" ||
-      w[0] == "with")
-    return Verb::kChange;
-  return Verb::kOther;
-}
-
 struct StmtDeleter {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -119,6 +97,21 @@ class ResetOnExit {
 };
 
 }  // namespace
+
+Verb VerbOf(std::u16string_view sql) {
+  const std::vector<std::string> w = Keywords(sql, 3);
+  if (w[0] == "commit" || w[0] == "end") return Verb::kCommit;
+  if (w[0] == "rollback") {
+    const bool to = w[1] == "to" || (w[1] == "transaction" && w[2] == "to");
+    return to ? Verb::kSavepoint : Verb::kRollback;
+  }
+  if (w[0] == "begin") return Verb::kBegin;
+  if (w[0] == "savepoint" || w[0] == "release") return Verb::kSavepoint;
+  if (w[0] == "insert" || w[0] == "update" || w[0] == "delete" || w[0] == "replace" ||
+      w[0] == "with")
+    return Verb::kChange;
+  return Verb::kOther;
+}
 
 // Looked up by the caller's view, so that a cache hit costs no copy of the text.
 struct TextHash {
@@ -143,9 +136,13 @@ struct Transaction::Cache {
 Query::Query(Transaction* owner, sqlite3_stmt* stmt, std::uint64_t generation)
     : owner_(owner), stmt_(stmt), generation_(generation) {}
 
+Query::Query(Transaction* owner, PgRows rows, std::uint64_t generation)
+    : owner_(owner), pg_(std::make_unique<PgRows>(std::move(rows))), generation_(generation) {}
+
 Query::Query(Query&& other) noexcept
     : owner_(std::exchange(other.owner_, nullptr)),
       stmt_(std::exchange(other.stmt_, nullptr)),
+      pg_(std::move(other.pg_)),
       generation_(other.generation_),
       failed_(other.failed_),
       done_(other.done_) {}
@@ -155,6 +152,7 @@ Query& Query::operator=(Query&& other) noexcept {
     if (stmt_) sqlite3_finalize(stmt_);
     owner_ = std::exchange(other.owner_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    pg_ = std::move(other.pg_);
     generation_ = other.generation_;
     failed_ = other.failed_;
     done_ = other.done_;
@@ -166,22 +164,27 @@ Query::~Query() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 
-int Query::ColumnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int Query::ColumnCount() const {
+  if (pg_) return PQnfields(pg_->result.get());
+  return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
 
 std::u16string Query::ColumnName(int column) const {
-  if (!stmt_ || column < 0 || column >= ColumnCount()) return {};
+  if (column < 0 || column >= ColumnCount()) return {};
+  if (pg_) return U16(PQfname(pg_->result.get(), column));
   const char* name = sqlite3_column_name(stmt_, column);
   return name ? U16(name) : std::u16string();
 }
 
 std::u16string Query::DeclaredType(int column) const {
-  if (!stmt_ || column < 0 || column >= ColumnCount()) return {};
+  if (column < 0 || column >= ColumnCount()) return {};
+  if (pg_) return PgTypeName(PQftype(pg_->result.get(), column));
   const char* type = sqlite3_column_decltype(stmt_, column);
   return type ? U16(type) : std::u16string();
 }
 
 StepResult Query::Step() {
-  if (failed_ || !stmt_) return StepResult::Error;
+  if (failed_ || (!stmt_ && !pg_)) return StepResult::Error;
   // SQLite would start a finished statement over; a finished query stays finished.
   if (done_) {
     if (owner_) owner_->SetOk(100, 0);
@@ -191,6 +194,13 @@ StepResult Query::Step() {
     failed_ = true;
     if (owner_) owner_->SetError(u"not connected");
     return StepResult::Error;
+  }
+  if (pg_) {
+    // The rows came with the open; stepping walks them.
+    if (++pg_->row < pg_->rows) return StepResult::Row;
+    done_ = true;
+    owner_->SetOk(100, 0);
+    return StepResult::Done;
   }
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return StepResult::Row;
@@ -205,7 +215,14 @@ StepResult Query::Step() {
 }
 
 std::optional<Value> Query::Column(int column, Kind kind) const {
-  if (!stmt_ || column < 0 || column >= ColumnCount()) return std::nullopt;
+  if (column < 0 || column >= ColumnCount()) return std::nullopt;
+  if (pg_) {
+    const int row = pg_->row;
+    if (row < 0 || row >= pg_->rows) return std::nullopt;
+    const pg_result* r = pg_->result.get();
+    return ReadPgCell(PQgetvalue(r, row, column), PQgetlength(r, row, column),
+                      PQgetisnull(r, row, column) != 0, PQftype(r, column), kind);
+  }
   return ReadColumn(stmt_, column, kind);
 }
 
@@ -258,6 +275,13 @@ void Transaction::SetSqliteError(int rc) {
 
 std::int32_t Transaction::Connect(const std::string& path, bool create) {
   Disconnect();
+  if (IsPostgresConnectionText(path)) {
+    pg_ = PgSession::Open(path, *this);
+    if (!pg_) return -1;
+    ++generation_;
+    SetOk();
+    return 0;
+  }
   if (path.empty() || path.find('\0') != std::string::npos) {
     SetError(u"no database file named");
     return -1;
@@ -292,6 +316,12 @@ std::int32_t Transaction::Connect(const std::string& path, bool create) {
 }
 
 void Transaction::Disconnect() {
+  if (pg_) {
+    pg_->Finish();
+    pg_.reset();
+    ++generation_;
+    return;
+  }
   if (!db_) return;
   // As the client's DISCONNECT does, what is pending is committed; what cannot be committed is
   // rolled back rather than left to the file's journal.
@@ -313,9 +343,13 @@ void Transaction::SetBusyTimeout(int milliseconds) {
   if (db_) sqlite3_busy_timeout(db_, busy_timeout_ms_);
 }
 
-bool Transaction::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Transaction::InTransaction() const {
+  if (pg_) return pg_->InTransaction();
+  return db_ && !sqlite3_get_autocommit(db_);
+}
 
 bool Transaction::EnsureTransaction(bool writes) {
+  if (pg_) return pg_->EnsureTransaction(*this);
   if (!db_) {
     SetError(u"not connected");
     return false;
@@ -331,6 +365,10 @@ bool Transaction::EnsureTransaction(bool writes) {
 
 sqlite3_stmt* Transaction::PrepareOne(std::u16string_view sql, int params) {
   if (!db_) {
+    if (pg_) {
+      SetError(u"not a SQLite connection");
+      return nullptr;
+    }
     SetError(u"not connected");
     return nullptr;
   }
@@ -409,6 +447,7 @@ int BindAll(sqlite3_stmt* stmt, std::span<const Value> host, int& failed_index) 
 }  // namespace
 
 std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value> host) {
+  if (pg_) return pg_->Execute(*this, sql, host);
   if (!db_) {
     SetError(u"not connected");
     return SQLCode;
@@ -476,6 +515,7 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
 
 std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Value> host,
                                      std::span<Value* const> targets) {
+  if (pg_) return pg_->SelectInto(*this, sql, host, targets);
   if (!db_) {
     SetError(u"not connected");
     return SQLCode;
@@ -550,6 +590,7 @@ std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Va
 }
 
 std::int32_t Transaction::EndTransaction(const char* verb) {
+  if (pg_) return pg_->End(*this, std::string_view(verb) == "COMMIT");
   if (!db_) {
     SetError(u"not connected");
     return SQLCode;
@@ -573,6 +614,11 @@ std::int32_t Transaction::Rollback() { return EndTransaction("ROLLBACK"); }
 
 std::optional<Query> Transaction::OpenQuery(std::u16string_view sql,
                                             std::span<const Value> args) {
+  if (pg_) {
+    std::optional<PgRows> rows = pg_->Query(*this, sql, args);
+    if (!rows) return std::nullopt;
+    return Query(this, std::move(*rows), generation_);
+  }
   sqlite3_stmt* raw = PrepareOne(sql, static_cast<int>(args.size()));
   if (!raw) return std::nullopt;
   StmtPtr stmt(raw);
@@ -592,6 +638,21 @@ std::optional<Query> Transaction::OpenQuery(std::u16string_view sql,
   if (!EnsureTransaction(false)) return std::nullopt;
   SetOk();
   return Query(this, stmt.release(), generation_);
+}
+
+std::optional<std::vector<std::u16string>> Transaction::ParameterNames(std::u16string_view sql) {
+  if (pg_) return pg_->ParameterNames(*this, sql);
+  sqlite3_stmt* raw = PrepareOne(sql, -1);
+  if (!raw) return std::nullopt;
+  StmtPtr stmt(raw);
+  std::vector<std::u16string> names;
+  const int count = sqlite3_bind_parameter_count(raw);
+  for (int i = 1; i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(raw, i);
+    names.push_back(name ? U16(name) : u"?");
+  }
+  SetOk();
+  return names;
 }
 
 }  // namespace pb

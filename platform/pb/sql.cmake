@@ -1,9 +1,20 @@
-# The transaction object over SQLite, its SQL functions and the dynamic SQL areas.
-add_library(pb_sql sql.cc sql_values.cc sql_functions.cc dynamic_sql.cc)
+# The transaction object over SQLite or PostgreSQL, its SQL functions, the PostgreSQL dialect and
+# values, and the dynamic SQL areas.
+add_library(pb_sql sql.cc sql_values.cc sql_functions.cc dynamic_sql.cc pg_dialect.cc
+  pg_values.cc pg_session.cc)
 target_include_directories(pb_sql PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(pb_sql PUBLIC pb_core PkgConfig::SQLITE3)
+target_link_libraries(pb_sql PUBLIC pb_core PkgConfig::SQLITE3 PkgConfig::LIBPQ)
 dorvex_test(pb_sql_test SOURCES sql_test.cc LIBS pb_sql)
 dorvex_test(pb_sql_functions_test SOURCES sql_functions_test.cc LIBS pb_sql)
 dorvex_test(pb_sql_values_test SOURCES sql_values_test.cc LIBS pb_sql)
 dorvex_test(pb_dynamic_sql_test SOURCES dynamic_sql_test.cc LIBS pb_sql)
 dorvex_bench(pb_sql_bench SOURCES sql_bench.cc LIBS pb_sql)
+dorvex_test(pb_pg_dialect_test SOURCES pg_dialect_test.cc LIBS pb_sql)
+dorvex_test(pb_pg_values_test SOURCES pg_values_test.cc LIBS pb_sql)
+# Test databases over both backends; the PostgreSQL server comes from the `postgres` fixture.
+if(BUILD_TESTING)
+  add_library(pb_sql_testing STATIC test_backend.cc)
+  target_include_directories(pb_sql_testing PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(pb_sql_testing PUBLIC pb_sql GTest::gtest)
+endif()
+dorvex_test(pb_sql_backends_test SOURCES sql_backends_test.cc LIBS pb_sql_testing)

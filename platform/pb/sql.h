@@ -1,4 +1,5 @@
-// The runtime's transaction object (`sqlca` is one) over a SQLite database.
+// The runtime's transaction object (`sqlca` is one) over the client's database: an embedded
+// SQLite file, or the office's PostgreSQL server (pg_session.h), chosen by the connection text.
 //
 // It behaves as the client's connection does with AutoCommit off: the first statement that
 // writes after Connect, Commit or Rollback opens a transaction, which stays open until Commit()
@@ -8,7 +9,8 @@
 // throws. Host variables are always bound as parameters, never spliced into the text, and a call
 // runs exactly one statement.
 //
-// Embedded statements go through a cache of prepared statements keyed by their text, because the
+// Both backends give the same statements the same results; the PostgreSQL one rewrites what
+// that server reads differently (pg_dialect.h). Embedded statements go through a cache of prepared statements keyed by their text, because the
 // DataWindow engine's Update sends the same UPDATE once per changed row and preparing it each time
 // would cost more than running it.
 #pragma once
@@ -19,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pb/value.h"
 
@@ -28,6 +31,8 @@ struct sqlite3_stmt;
 namespace pb {
 
 class Transaction;
+class PgSession;
+struct PgRows;
 
 // One step of a query.
 enum class StepResult { Row, Done, Error };
@@ -53,8 +58,8 @@ class Query {
   // steps keep answering Error.
   StepResult Step();
 
-  // The raw statement for fast column reads (sqlite3_column_*) between Step() calls. Owned by
-  // the Query; do not finalize, reset or rebind it.
+  // The raw statement for fast column reads (sqlite3_column_*) between Step() calls; null on
+  // PostgreSQL. Owned by the Query; do not finalize, reset or rebind it.
   sqlite3_stmt* stmt() const { return stmt_; }
 
   // Reads column `column` of the current row converted to `kind` (see ReadColumn).
@@ -63,9 +68,11 @@ class Query {
  private:
   friend class Transaction;
   Query(Transaction* owner, sqlite3_stmt* stmt, std::uint64_t generation);
+  Query(Transaction* owner, PgRows rows, std::uint64_t generation);
 
   Transaction* owner_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<PgRows> pg_;  // the rows of a PostgreSQL query, all fetched at open
   std::uint64_t generation_ = 0;  // the connection it was prepared on
   bool failed_ = false;
   bool done_ = false;
@@ -78,14 +85,19 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
-  // Opens the SQLite file at `path` (created when `create`; ":memory:" for a private in-memory
-  // database) and registers the runtime's SQL functions. A connected object disconnects first.
-  // Returns 0, or -1 with SQLErrText.
-  std::int32_t Connect(const std::string& path, bool create = false);
+  // Connects to the database that `text` names: a PostgreSQL connection text
+  // (IsPostgresConnectionText: "postgresql://...", "host=... dbname=...") opens a session on
+  // that server; anything else is the SQLite file at that path (created when `create`;
+  // ":memory:" for a private in-memory database), with the runtime's SQL functions registered.
+  // A connected object disconnects first. Returns 0, or -1 with SQLErrText, which never shows a
+  // password of the text.
+  std::int32_t Connect(const std::string& text, bool create = false);
   // Commits what is pending (rolls it back when the commit fails), as the client's DISCONNECT
   // does, and closes. Harmless when not connected.
   void Disconnect();
-  bool IsConnected() const { return db_ != nullptr; }
+  bool IsConnected() const { return db_ != nullptr || pg_ != nullptr; }
+  // True while connected to a PostgreSQL server.
+  bool IsPostgres() const { return pg_ != nullptr; }
 
   // How long a statement waits for a lock held by another connection before it fails with -1.
   // Default: DORVEX_SQLITE_BUSY_TIMEOUT_MS from the environment, else 10000.
@@ -123,8 +135,14 @@ class Transaction {
   // args.size(). Runs inside the open transaction, if any. SQLCode 0 on success.
   std::optional<Query> OpenQuery(std::u16string_view sql, std::span<const Value> args = {});
 
-  // The raw connection (null when not connected). Owned by this object.
+  // The names of the parameters of `sql` in order: ":name" (or "@name", "$name") for a named
+  // one, "?" for a positional one. nullopt (SQLCode -1) when the text does not prepare.
+  std::optional<std::vector<std::u16string>> ParameterNames(std::u16string_view sql);
+
+  // The raw SQLite connection (null when not connected, and on PostgreSQL). Owned by this object.
   sqlite3* handle() const { return db_; }
+  // The PostgreSQL session (null unless IsPostgres()). Owned by this object.
+  PgSession* pg_session() const { return pg_.get(); }
 
   // Internal to the runtime (Query and the dynamic SQL areas): sets the result fields.
   void SetOk(std::int32_t code = 0, std::int32_t nrows = 0);
@@ -154,6 +172,7 @@ class Transaction {
   std::uint64_t generation_ = 0;
   int busy_timeout_ms_;
   std::unique_ptr<Cache> cache_;
+  std::unique_ptr<PgSession> pg_;
 };
 
 // --- host variables ---------------------------------------------------------------------------

@@ -1,0 +1,137 @@
+// The PostgreSQL rewriter (see pg_dialect.h).
+//
+// The text is walked once, token by token: literals and comments are copied as they are, quoted
+// names are copied folded to lower case, parameters are renumbered, and the bare words are
+// looked at only to tell a retrieval that would write.
+#include "platform/pb/pg_dialect.h"
+
+#include <algorithm>
+
+#include "platform/pb/sql_values.h"
+#include "platform/pb/utf.h"
+
+namespace pb {
+namespace {
+
+bool IsWordStart(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80;
+}
+bool IsWordChar(char16_t c) { return IsWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c; }
+
+bool IsWritingWord(std::u16string_view w) {
+  static constexpr std::u16string_view kWords[] = {u"insert", u"update",   u"delete", u"merge",
+                                                   u"truncate", u"drop",   u"alter",  u"create",
+                                                   u"grant",  u"revoke",   u"copy",   u"call"};
+  if (w.size() > 8) return false;
+  std::u16string lower(w);
+  for (char16_t& c : lower) c = Lower(c);
+  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+}
+
+}  // namespace
+
+std::optional<PgStatementText> ToPostgres(std::u16string_view sql, std::string* error) {
+  auto fail = [&](const char* why) -> std::optional<PgStatementText> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (!IsWellFormedUtf16(sql)) return fail("the statement is not well-formed UTF-16");
+  if (sql.find(u'\0') != std::u16string_view::npos)
+    return fail("the statement contains a NUL character");
+  PgStatementText out;
+  bool empty = true;  // nothing but blanks, comments and semicolons so far
+  std::u16string text;
+  text.reserve(sql.size() + 16);
+  bool positional = false, named = false;
+  const std::size_t n = sql.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = sql[i];
+    const bool comment = (c == u'-' && i + 1 < n && sql[i + 1] == u'-') ||
+                         (c == u'/' && i + 1 < n && sql[i + 1] == u'*');
+    if (!comment && c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'\f' && c != u';')
+      empty = false;
+    if (c == u'\'') {
+      // 'it''s': the doubled quote stays inside the literal.
+      std::size_t j = i + 1;
+      for (;;) {
+        if (j >= n) return fail("a string literal is not closed");
+        if (sql[j] == u'\'') {
+          if (j + 1 < n && sql[j + 1] == u'\'') {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      text.append(sql.substr(i, j + 1 - i));
+      i = j + 1;
+    } else if (c == u'"') {
+      std::size_t j = i + 1;
+      text += u'"';
+      for (;;) {
+        if (j >= n) return fail("a quoted name is not closed");
+        if (sql[j] == u'"') {
+          if (j + 1 < n && sql[j + 1] == u'"') {
+            text += u"\"\"";
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        text += Lower(sql[j]);
+        ++j;
+      }
+      text += u'"';
+      i = j + 1;
+    } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+      std::size_t j = sql.find(u'\n', i);
+      if (j == std::u16string_view::npos) j = n;
+      text.append(sql.substr(i, j - i));
+      i = j;
+    } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+      const std::size_t j = sql.find(u"*/", i + 2);
+      if (j == std::u16string_view::npos) return fail("a comment is not closed");
+      text.append(sql.substr(i, j + 2 - i));
+      i = j + 2;
+    } else if (c == u'?') {
+      positional = true;
+      out.names.emplace_back();
+      text += u"$" + Utf8ToUtf16(std::to_string(out.names.size()));
+      ++i;
+    } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+      text += u"::";  // a cast, never a parameter
+      i += 2;
+    } else if ((c == u':' || c == u'@' || c == u'$') && i + 1 < n && IsWordStart(sql[i + 1])) {
+      std::size_t j = i + 1;
+      while (j < n && IsWordChar(sql[j])) ++j;
+      std::u16string name(sql.substr(i + 1, j - i - 1));
+      for (char16_t& ch : name) ch = Lower(ch);
+      named = true;
+      auto it = std::find(out.names.begin(), out.names.end(), name);
+      std::size_t index = it - out.names.begin();
+      if (it == out.names.end()) out.names.push_back(std::move(name));
+      text += u"$" + Utf8ToUtf16(std::to_string(index + 1));
+      i = j;
+    } else if (IsWordStart(c)) {
+      std::size_t j = i;
+      while (j < n && IsWordChar(sql[j])) ++j;
+      const std::u16string_view word = sql.substr(i, j - i);
+      if (IsWritingWord(word)) out.may_write = true;
+      text.append(word);
+      i = j;
+    } else {
+      text += c;
+      ++i;
+    }
+  }
+  if (empty) return fail("empty statement");
+  if (positional && named) return fail("a statement mixes '?' and named parameters");
+  out.sql = Utf16ToUtf8(text);
+  return out;
+}
+
+}  // namespace pb

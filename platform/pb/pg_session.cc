@@ -1,0 +1,512 @@
+// The PostgreSQL backend (see pg_session.h).
+#include "platform/pb/pg_session.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pb/clock.h"
+#include "platform/pb/pg_dialect.h"
+#include "platform/pb/sql.h"
+#include "platform/pb/sql_values.h"
+#include "platform/pb/utf.h"
+
+namespace pb {
+namespace {
+
+// The cache holds the statements of a session's fixed texts; texts built without end must not
+// grow it (and the server's list of prepared statements) without end.
+constexpr std::size_t kCacheLimit = 256;
+
+constexpr const char* kSavepoint = "SAVEPOINT dorvex_statement";
+constexpr const char* kRelease = "RELEASE SAVEPOINT dorvex_statement";
+constexpr const char* kUndo =
+    "ROLLBACK TO SAVEPOINT dorvex_statement; RELEASE SAVEPOINT dorvex_statement";
+
+std::u16string U16(std::string_view s) { return Utf8ToUtf16(s); }
+
+// libpq's messages end with a newline and may run over several lines.
+std::string OneLine(const char* msg) {
+  std::string s = msg ? msg : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  for (char& c : s)
+    if (c == '\n') c = ' ';
+  return s;
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The password a connection text carries, if any.
+std::string PasswordOf(std::string_view text) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(std::string(text).c_str(), &err);
+  PQfreemem(err);
+  if (!opts) return {};
+  std::string password;
+  for (PQconninfoOption* o = opts; o->keyword; ++o) {
+    if (std::strcmp(o->keyword, "password") == 0 && o->val) password = o->val;
+  }
+  PQconninfoFree(opts);
+  return password;
+}
+
+// Replaces every occurrence of `secret` in `s`.
+std::string Scrub(std::string s, const std::string& secret) {
+  if (secret.empty()) return s;
+  for (std::size_t p = s.find(secret); p != std::string::npos; p = s.find(secret, p + 3))
+    s.replace(p, secret.size(), "***");
+  return s;
+}
+
+}  // namespace
+
+void PgResultDeleter::operator()(pg_result* r) const { PQclear(r); }
+
+bool IsPostgresConnectionText(std::string_view text) {
+  if (StartsWith(text, "postgresql://") || StartsWith(text, "postgres://")) return true;
+  // key=value words: the first word must be one of libpq's keywords, so that a file named
+  // "a=b.db" stays a file.
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t j = i;
+  while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '_')) ++j;
+  std::size_t k = j;
+  while (k < text.size() && text[k] == ' ') ++k;
+  if (j == i || k >= text.size() || text[k] != '=') return false;
+  const std::string key(text.substr(i, j - i));
+  PQconninfoOption* defaults = PQconndefaults();
+  bool known = false;
+  for (PQconninfoOption* o = defaults; o && o->keyword; ++o)
+    if (key == o->keyword) known = true;
+  PQconninfoFree(defaults);
+  return known;
+}
+
+std::string MaskPassword(std::string_view text) {
+  std::string s(text);
+  if (StartsWith(s, "postgresql://") || StartsWith(s, "postgres://")) {
+    // scheme://user:password@host...: the password runs from the first ':' after the scheme to
+    // the last '@' of the authority.
+    const std::size_t auth = s.find("//") + 2;
+    std::size_t end = s.find_first_of("/?", auth);
+    if (end == std::string::npos) end = s.size();
+    const std::size_t at = s.rfind('@', end);
+    if (at != std::string::npos && at >= auth) {
+      const std::size_t colon = s.find(':', auth);
+      if (colon != std::string::npos && colon < at) s.replace(colon + 1, at - colon - 1, "***");
+    }
+  }
+  return Scrub(s, PasswordOf(text));
+}
+
+std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transaction& t) {
+  // The text is expanded as libpq's own; the words after it fix what the session must be.
+  const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
+  const char* values[] = {conninfo.c_str(), "UTF8", "dorvex", nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
+  const std::string secret = PasswordOf(conninfo);
+  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    std::string e = "cannot connect to " + MaskPassword(conninfo) + ": " +
+                    OneLine(conn ? PQerrorMessage(conn) : "out of memory");
+    t.SetError(U16(Scrub(e, secret)));
+    PQfinish(conn);
+    return nullptr;
+  }
+  std::unique_ptr<PgSession> s(new PgSession(conn));
+  // Dates as the runtime reads them, and doubles that read back as the same double.
+  if (!s->Command(&t, "SET DateStyle = ISO, YMD; SET extra_float_digits = 3; "
+                      "SET standard_conforming_strings = on"))
+    return nullptr;
+  return s;
+}
+
+PgSession::~PgSession() { PQfinish(conn_); }
+
+bool PgSession::InTransaction() const {
+  const PGTransactionStatusType st = PQtransactionStatus(conn_);
+  return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+void PgSession::SetServerError(Transaction& t, const pg_result* r) {
+  const char* msg = r ? PQresultErrorMessage(r) : nullptr;
+  if (!msg || !*msg) msg = PQerrorMessage(conn_);
+  std::string text = OneLine(msg);
+  if (text.empty()) text = "database error";
+  if (PQstatus(conn_) != CONNECTION_OK) text = "the connection to the server is lost: " + text;
+  int code = -1;
+  if (r) {
+    // SQLSTATE's class and subclass as a number where it has one (23505 for a unique key).
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (state && std::strspn(state, "0123456789") == std::strlen(state)) code = std::atoi(state);
+  }
+  t.SetError(U16(text), code);
+}
+
+bool PgSession::Command(Transaction* t, const char* sql) {
+  PgResultPtr r(PQexec(conn_, sql));
+  if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
+  if (t) SetServerError(*t, r.get());
+  return false;
+}
+
+bool PgSession::EnsureTransaction(Transaction& t) {
+  const PGTransactionStatusType st = PQtransactionStatus(conn_);
+  if (st == PQTRANS_INTRANS) return true;
+  if (st == PQTRANS_INERROR) {
+    // Never left so by this backend; a failure elsewhere gets the same cure.
+    Command(nullptr, "ROLLBACK");
+    today_.reset();
+  }
+  dirty_ = false;
+  return Command(&t, "BEGIN");
+}
+
+bool PgSession::SyncToday(Transaction& t) {
+  const Date today = Today();
+  if (today_ == today.jdn) return true;
+  int y = 0, m = 0, d = 0;
+  today.ToYmd(y, m, d);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+  const char* values[] = {text};
+  PgResultPtr r(PQexecParams(conn_, "SELECT set_config('dorvex.today', $1, false)", 1, nullptr,
+                             values, nullptr, nullptr, 0));
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+    SetServerError(t, r.get());
+    return false;
+  }
+  today_ = today.jdn;
+  return true;
+}
+
+template <typename Body>
+PgResultPtr PgSession::Protected(Transaction& t, Body body) {
+  const bool savepoint = dirty_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  if (savepoint && !Command(&t, kSavepoint)) return nullptr;
+  PgResultPtr r = body();
+  if (r) {
+    if (savepoint && !Command(&t, kRelease)) return nullptr;
+    return r;
+  }
+  // t holds the statement's error; the cleanup below must not replace it.
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    if (savepoint) {
+      Command(nullptr, kUndo);
+    } else {
+      // Nothing was changed in it: ending it loses nothing, and the next statement begins anew.
+      Command(nullptr, "ROLLBACK");
+      dirty_ = false;
+      today_.reset();
+    }
+  } else if (savepoint) {
+    Command(nullptr, kRelease);
+  }
+  return nullptr;
+}
+
+const PgSession::Cached* PgSession::Statement(Transaction& t, std::u16string_view sql,
+                                              const std::vector<PgParam>& params) {
+  std::string key = Utf16ToUtf8(sql);
+  key += '\0';
+  for (const PgParam& p : params) key += std::to_string(p.type) + ",";
+  if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
+
+  std::string why;
+  const std::optional<PgStatementText> text = ToPostgres(sql, &why);
+  if (!text) {
+    t.SetError(U16(why));
+    return nullptr;
+  }
+  if (text->names.size() != params.size()) {
+    t.SetError(U16("the statement has " + std::to_string(text->names.size()) +
+                   " parameters, " + std::to_string(params.size()) + " values were given"));
+    return nullptr;
+  }
+  if (cache_.size() >= kCacheLimit) {
+    for (const auto& [k, c] : cache_) Deallocate(c.name);
+    cache_.clear();
+  }
+  Cached c;
+  c.name = "dorvex_" + std::to_string(++next_name_);
+  c.params = static_cast<int>(params.size());
+  c.verb = VerbOf(sql);
+  c.may_write = text->may_write;
+  std::vector<Oid> types;
+  for (const PgParam& p : params) types.push_back(p.type);
+  PgResultPtr r(PQprepare(conn_, c.name.c_str(), text->sql.c_str(), c.params, types.data()));
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+    SetServerError(t, r.get());
+    return nullptr;
+  }
+  PgResultPtr d(PQdescribePrepared(conn_, c.name.c_str()));
+  if (!d || PQresultStatus(d.get()) != PGRES_COMMAND_OK) {
+    SetServerError(t, d.get());
+    Deallocate(c.name);
+    return nullptr;
+  }
+  c.returns_rows = PQnfields(d.get()) > 0;
+  return &cache_.emplace(std::move(key), std::move(c)).first->second;
+}
+
+namespace {
+
+// The host values in their parameter form; false with the error on t.
+bool Params(Transaction& t, std::span<const Value> host, std::vector<PgParam>& out,
+            const char* what) {
+  out.resize(host.size());
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    if (!ToPgParam(host[i], out[i])) {
+      t.SetError(U16(std::string(what) + " " + std::to_string(i + 1) +
+                     " is not well-formed UTF-16"));
+      return false;
+    }
+  }
+  return true;
+}
+
+PgResultPtr ExecCached(pg_conn* conn, const std::string& name, const std::vector<PgParam>& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const PgParam& p : params) values.push_back(p.null ? nullptr : p.text.c_str());
+  return PgResultPtr(PQexecPrepared(conn, name.c_str(), static_cast<int>(values.size()),
+                                    values.data(), nullptr, nullptr, 0));
+}
+
+bool ResultOk(const pg_result* r) {
+  const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+bool PgSession::Writes(const Cached& c) {
+  return c.verb != Verb::kOther || c.may_write || !c.returns_rows;
+}
+
+PgResultPtr PgSession::Run(Transaction& t, std::u16string_view sql, std::span<const Value> host,
+                           const std::function<bool(const Cached&)>& check,
+                           const Cached** which) {
+  std::vector<PgParam> params;
+  if (!Params(t, host, params, "host variable")) return nullptr;
+  if (!SyncToday(t)) return nullptr;
+  const Cached* c = nullptr;
+  // Outside a transaction the statement is prepared first, so that what it does decides whether
+  // one begins: a read runs where it is, as on the embedded backend.
+  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    c = Statement(t, sql, params);
+    if (!c || (check && !check(*c))) return nullptr;
+    if (Writes(*c) && !EnsureTransaction(t)) return nullptr;
+  } else if (!EnsureTransaction(t)) {
+    return nullptr;
+  }
+  PgResultPtr r = Protected(t, [&]() -> PgResultPtr {
+    if (!c) {
+      c = Statement(t, sql, params);
+      if (!c || (check && !check(*c))) return nullptr;
+    }
+    PgResultPtr res = ExecCached(conn_, c->name, params);
+    if (!ResultOk(res.get())) {
+      SetServerError(t, res.get());
+      return nullptr;
+    }
+    return res;
+  });
+  if (r && Writes(*c)) dirty_ = true;
+  if (which) *which = c;
+  return r;
+}
+
+std::int32_t PgSession::Execute(Transaction& t, std::u16string_view sql,
+                                std::span<const Value> host) {
+  const Verb verb = VerbOf(sql);
+  switch (verb) {
+    case Verb::kCommit:
+      return End(t, true);
+    case Verb::kRollback:
+      return End(t, false);
+    case Verb::kBegin:
+      if (!EnsureTransaction(t)) return t.SQLCode;
+      t.SetOk();
+      return 0;
+    default:
+      break;
+  }
+  const Cached* c = nullptr;
+  PgResultPtr r = Run(t, sql, host, nullptr, &c);
+  if (!r) return t.SQLCode;
+  if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+    const int rows = PQntuples(r.get());
+    t.SetOk(rows > 0 ? 0 : 100, rows > 0 ? 1 : 0);
+  } else if (verb == Verb::kChange) {
+    const int changes = std::atoi(PQcmdTuples(r.get()));
+    t.SetOk(changes == 0 ? 100 : 0, changes);
+  } else {
+    t.SetOk();
+  }
+  return t.SQLCode;
+}
+
+std::int32_t PgSession::SelectInto(Transaction& t, std::u16string_view sql,
+                                   std::span<const Value> host, std::span<Value* const> targets) {
+  for (Value* v : targets) {
+    if (!v) {
+      t.SetError(u"missing INTO variable");
+      return t.SQLCode;
+    }
+  }
+  // The shape is checked on the prepared statement before it runs: a text that writes must not
+  // have written by the time it is refused.
+  PgResultPtr r = Run(t, sql, host, [&](const Cached& c) {
+    if (c.returns_rows && !c.may_write && c.verb == Verb::kOther) return true;
+    t.SetError(u"SELECT INTO needs a statement that selects");
+    return false;
+  });
+  if (!r) return t.SQLCode;
+  const int columns = PQnfields(r.get());
+  if (columns != static_cast<int>(targets.size())) {
+    t.SetError(U16("the statement selects " + std::to_string(columns) + " columns into " +
+                   std::to_string(targets.size()) + " variables"));
+    return t.SQLCode;
+  }
+  const int rows = PQntuples(r.get());
+  if (rows == 0) {
+    t.SetOk(100, 0);
+    return 100;
+  }
+  if (rows > 1) {
+    t.SetError(u"SELECT INTO returned more than one row");
+    return t.SQLCode;
+  }
+  std::vector<Value> row;
+  row.reserve(columns);
+  for (int i = 0; i < columns; ++i) {
+    std::optional<Value> v =
+        ReadPgCell(PQgetvalue(r.get(), 0, i), PQgetlength(r.get(), 0, i),
+                   PQgetisnull(r.get(), 0, i) != 0, PQftype(r.get(), i), targets[i]->kind());
+    if (!v) {
+      t.SetError(U16("column " + std::to_string(i + 1) + " cannot be read as " +
+                     Utf16ToUtf8(KindName(targets[i]->kind()))));
+      return t.SQLCode;
+    }
+    row.push_back(std::move(*v));
+  }
+  for (int i = 0; i < columns; ++i) *targets[i] = std::move(row[i]);
+  t.SetOk(0, 1);
+  return 0;
+}
+
+std::int32_t PgSession::End(Transaction& t, bool commit) {
+  const PGTransactionStatusType st = PQtransactionStatus(conn_);
+  if (st == PQTRANS_IDLE) {
+    t.SetOk();
+    return 0;
+  }
+  dirty_ = false;
+  PgResultPtr r(PQexec(conn_, commit ? "COMMIT" : "ROLLBACK"));
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+    today_.reset();
+    SetServerError(t, r.get());
+    return t.SQLCode;
+  }
+  if (!commit || std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0) today_.reset();
+  if (commit && std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0) {
+    t.SetError(u"the server rolled the transaction back instead of committing it");
+    return t.SQLCode;
+  }
+  t.SetOk();
+  return 0;
+}
+
+void PgSession::Finish() {
+  if (!InTransaction()) return;
+  PgResultPtr r(PQexec(conn_, "COMMIT"));
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Command(nullptr, "ROLLBACK");
+}
+
+std::optional<PgRows> PgSession::Query(Transaction& t, std::u16string_view sql,
+                                       std::span<const Value> args) {
+  for (const Value& v : args) {
+    if (v.kind() == Kind::Text && !v.is_null() && !IsWellFormedUtf16(v.text())) {
+      t.SetError(u"a retrieval argument is not well-formed UTF-16");
+      return std::nullopt;
+    }
+  }
+  PgResultPtr r = Run(t, sql, args, [&](const Cached& c) {
+    if (c.returns_rows && !c.may_write && c.verb == Verb::kOther) return true;
+    t.SetError(u"a retrieval runs only a read-only query");
+    return false;
+  });
+  if (!r) return std::nullopt;
+  PgRows rows;
+  rows.rows = PQntuples(r.get());
+  rows.result = std::move(r);
+  t.SetOk();
+  return rows;
+}
+
+std::optional<std::vector<std::u16string>> PgSession::ParameterNames(Transaction& t,
+                                                                     std::u16string_view sql) {
+  std::string why;
+  const std::optional<PgStatementText> text = ToPostgres(sql, &why);
+  if (!text) {
+    t.SetError(U16(why));
+    return std::nullopt;
+  }
+  std::vector<std::u16string> names;
+  for (const std::u16string& n : text->names) names.push_back(n.empty() ? u"?" : u":" + n);
+  return names;
+}
+
+std::optional<PgSession::Prepared> PgSession::PrepareNamed(Transaction& t,
+                                                           std::u16string_view sql) {
+  std::string why;
+  const std::optional<PgStatementText> text = ToPostgres(sql, &why);
+  if (!text) {
+    t.SetError(U16(why));
+    return std::nullopt;
+  }
+  Prepared p;
+  p.name = "dorvex_dynamic_" + std::to_string(++next_name_);
+  PgResultPtr d = Protected(t, [&]() -> PgResultPtr {
+    PgResultPtr r(PQprepare(conn_, p.name.c_str(), text->sql.c_str(), 0, nullptr));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      SetServerError(t, r.get());
+      return nullptr;
+    }
+    PgResultPtr desc(PQdescribePrepared(conn_, p.name.c_str()));
+    if (!desc || PQresultStatus(desc.get()) != PGRES_COMMAND_OK) {
+      SetServerError(t, desc.get());
+      return nullptr;
+    }
+    return desc;
+  });
+  if (!d) return std::nullopt;
+  p.inputs = PQnparams(d.get());
+  for (int i = 0; i < PQnfields(d.get()); ++i) p.outputs.push_back(PQftype(d.get(), i));
+  p.writes = text->may_write || p.outputs.empty() || VerbOf(sql) != Verb::kOther;
+  return p;
+}
+
+PgResultPtr PgSession::RunNamed(Transaction& t, const Prepared& p) {
+  if (!SyncToday(t)) return nullptr;
+  if ((p.writes || PQtransactionStatus(conn_) != PQTRANS_IDLE) && !EnsureTransaction(t))
+    return nullptr;
+  PgResultPtr r = Protected(t, [&]() -> PgResultPtr {
+    PgResultPtr res(PQexecPrepared(conn_, p.name.c_str(), 0, nullptr, nullptr, nullptr, 0));
+    if (!ResultOk(res.get())) {
+      SetServerError(t, res.get());
+      return nullptr;
+    }
+    return res;
+  });
+  if (r && p.writes) dirty_ = true;
+  return r;
+}
+
+void PgSession::Deallocate(const std::string& name) {
+  if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+  Command(nullptr, ("DEALLOCATE " + name).c_str());
+}
+
+}  // namespace pb
