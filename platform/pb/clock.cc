@@ -44,4 +44,9 @@ void SetToday(std::optional<Date> date) {
   g_pinned.store(date ? std::int64_t{date->jdn} : kUnpinned, std::memory_order_relaxed);
 }
 
+ScopedToday::ScopedToday(Date date)
+    : previous_(g_pinned.exchange(date.jdn, std::memory_order_relaxed)) {}
+
+ScopedToday::~ScopedToday() { g_pinned.store(previous_, std::memory_order_relaxed); }
+
 }  // namespace pb

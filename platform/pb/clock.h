@@ -4,6 +4,7 @@
 // seeded data gives the same answer whatever day it is.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/pb/value.h"
@@ -14,5 +15,19 @@ namespace pb {
 Date Today();
 // Pins today() to `date`; nullopt returns to the system clock.
 void SetToday(std::optional<Date> date);
+
+// Pins today() to `date` for its own life and then gives back what was there before (a pinned
+// day or the system clock), also when a test leaves early. Guards nest; they are not meant to
+// be shared between threads.
+class ScopedToday {
+ public:
+  explicit ScopedToday(Date date);
+  ~ScopedToday();
+  ScopedToday(const ScopedToday&) = delete;
+  ScopedToday& operator=(const ScopedToday&) = delete;
+
+ private:
+  std::int64_t previous_;
+};
 
 }  // namespace pb

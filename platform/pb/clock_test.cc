@@ -8,6 +8,22 @@
 namespace pb {
 namespace {
 
+TEST(PbClock, ScopedPinsNestAndGiveBackWhatWasThere) {
+  const Date outer = Date::FromYmd(2023, 6, 15), inner = Date::FromYmd(1999, 12, 31);
+  SetToday(std::nullopt);
+  const Date system = Today();
+  {
+    ScopedToday a(outer);
+    EXPECT_EQ(Today(), outer);
+    {
+      ScopedToday b(inner);
+      EXPECT_EQ(Today(), inner);
+    }
+    EXPECT_EQ(Today(), outer);
+  }
+  EXPECT_LE(std::abs(Today().jdn - system.jdn), 1);  // the system clock again
+}
+
 TEST(PbClock, PinnedAndSystemDate) {
   const Date pinned = Date::FromYmd(2023, 6, 15);
   SetToday(pinned);

@@ -279,7 +279,6 @@ column promisedatelimit
 class DwLibraryCallsTest : public testing::Test {
  protected:
   void SetUp() override {
-    SetToday(Date::FromYmd(2026, 12, 21));
     for (const char* text : {kPersonForm, kPersonList, kRuleColumns, kLoader, kTables, kChecks,
                              kBatchList, kPicker, kTemplates, kRecheck})
       ASSERT_EQ(U8(registry.RegisterText(text)), "");
@@ -317,7 +316,7 @@ class DwLibraryCallsTest : public testing::Test {
     Exec(u"insert into affairs values (4, null, '2', null, 25)");
     ASSERT_EQ(sqlca.Commit(), 0);
   }
-  void TearDown() override { SetToday(std::nullopt); }
+  ScopedToday today_{Date::FromYmd(2026, 12, 21)};
 
   void Exec(std::u16string_view sql) {
     ASSERT_NE(sqlca.Execute(sql), -1) << U8(sql) << ": " << U8(sqlca.SQLErrText);

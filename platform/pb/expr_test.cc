@@ -116,8 +116,7 @@ std::u16string Show(const Value& v) { return v.is_null() ? u"null" : StringOf(v)
 
 class ExprTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetToday(Date::FromYmd(2026, 12, 21)); }
-  void TearDown() override { SetToday(std::nullopt); }
+  ScopedToday today_{Date::FromYmd(2026, 12, 21)};
 
   // The shown value, or "error: <message>@<offset>" when the text does not compile.
   std::u16string Run(std::u16string_view text, Kind* kind = nullptr) {
@@ -481,7 +480,7 @@ TEST_F(ExprTest, NestingIsCapped) {
 // The filters of the fixed rules, the required-column checks, the deadline reminder and the
 // check windows, on rows chosen to sit on each side of their conditions.
 TEST(ExprFilters, FiltersOfTheChecks) {
-  SetToday(Date::FromYmd(2026, 12, 21));
+  const ScopedToday today(Date::FromYmd(2026, 12, 21));
   Fixture f({
       {u"isrent", Value::Text(u"1")},
       {u"personname", Value::Null(Kind::Text)},
@@ -543,7 +542,6 @@ TEST(ExprFilters, FiltersOfTheChecks) {
     ASSERT_TRUE(e) << U8(c.filter) << ": " << U8(err.message) << "@" << err.offset;
     EXPECT_EQ(e->IsTrue(StrictRow(f)), c.kept) << U8(c.filter);
   }
-  SetToday(std::nullopt);
 }
 
 // Two texts from the row in one comparison or call: the first must survive the second read.

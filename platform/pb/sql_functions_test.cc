@@ -21,11 +21,8 @@ struct ExprCase {
 
 class SqlFunctionsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetToday(Date::FromYmd(2024, 3, 1));
-    ASSERT_EQ(sqlca.Connect(":memory:", true), 0);
-  }
-  void TearDown() override { SetToday(std::nullopt); }
+  void SetUp() override { ASSERT_EQ(sqlca.Connect(":memory:", true), 0); }
+  ScopedToday today_{Date::FromYmd(2024, 3, 1)};
 
   // The value of one expression as its text, or "null"; "error" when the statement fails.
   std::string Eval(const std::u16string& expr, std::span<const Value> host = {}) {
