@@ -11,9 +11,9 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
-#include "quality/frame/drilldown_page.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/common/query_rewrite.h"
+#include "quality/frame/drilldown_page.h"
 
 namespace quality {
 namespace {

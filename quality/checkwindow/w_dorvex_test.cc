@@ -20,9 +20,7 @@ using pb::Value;
 
 class CheckWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(testing::OpenFixtureDatabase(), "");
-  }
+  void SetUp() override { ASSERT_EQ(testing::OpenFixtureDatabase(), ""); }
   void TearDown() override { BindCheckRun(nullptr); }
   pb::ui::ScopedRuntime rt;
 };

@@ -152,7 +152,8 @@ void ItemWindow::WireFrameEvents() {
     dw_head_rowfocuschanged(e.long_arg(0));
     return 0;
   });
-  dw_head->On(u"clicked", [this](EventContext& e) -> long { return dw_head_clicked(e.long_arg(2)); });
+  dw_head->On(u"clicked",
+              [this](EventContext& e) -> long { return dw_head_clicked(e.long_arg(2)); });
 
   auto dwo_of = [](const EventContext& e) {
     const pb::Value& v = e.arg(3);
@@ -201,11 +202,9 @@ void ItemWindow::CloseScript() {
 
 int ItemWindow::resize(int w, int h) {
   SetRedraw(false);
-  LayoutCheckFrame({dw_head, gb_1, gb_2, dw_detail, gb_4, hpb_1, st_1, sle_degree, cb_check, gb_3,
-                    dw_content},
-                   {il_originalw_head, il_originalw_detail, il_originalh_head,
-                    il_originalh_content},
-                   w, h);
+  LayoutCheckFrame(
+      {dw_head, gb_1, gb_2, dw_detail, gb_4, hpb_1, st_1, sle_degree, cb_check, gb_3, dw_content},
+      {il_originalw_head, il_originalw_detail, il_originalh_head, il_originalh_content}, w, h);
   LayoutOwnControls();
   design::ScrollWhenNarrow(*dw_head, il_originalw_head);
   design::ScrollWhenNarrow(*dw_detail, il_originalw_detail);

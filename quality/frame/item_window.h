@@ -44,7 +44,7 @@ struct FrameDesign {
   int progress_width;                 // hpb_1's design width
   std::u16string_view rate_text;      // st_1's text, x and width
   int rate_x, rate_width;
-  std::u16string_view head_object;    // dw_head's DataWindow object
+  std::u16string_view head_object;  // dw_head's DataWindow object
   // The title of dw_detail, dw_content and dw_head; empty keeps the control's own.
   std::u16string_view list_title;
   // The record area's caption reads "【<item>】" + records + "：共<n>条" (gb_3's design text is

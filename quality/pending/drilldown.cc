@@ -9,8 +9,8 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/pb/strings.h"
-#include "quality/frame/drilldown_page.h"
 #include "quality/common/query_rewrite.h"
+#include "quality/frame/drilldown_page.h"
 #include "quality/pending/pending_conditions.h"
 #include "quality/pending/w_waitdeal.h"
 
