@@ -288,12 +288,14 @@ int CmdCheck(Args args) {
   } else {
     PrintText(*w, shown);
   }
+  // A run that could count no item has no rate: the job failed.
+  const bool failed = w->ib_uncounted;
   quality::SetCheckProgressHook({});
   boxes.SetHook({});
   pb::ui::Close(*frame);
   pb::ui::RunPostedUntilIdle();
   client::sqlca.Disconnect();
-  return 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace dorvex_cli

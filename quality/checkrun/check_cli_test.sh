@@ -56,5 +56,14 @@ lacks "$dir/err" "wf_rowcount" "no count failure"
 expect 0 "user without rights" -- "$dorvex" check --db "$dir/demo.db" --user 4
 contains "$dir/out" "您没有操作【" "refusal"
 
+# Without the form views no item can be counted: no rate is shown or claimed, and the job fails.
+mkdir "$dir/views"
+cp "$(dirname "$0")/../../platform/client/views/"d_*.dwo "$dir/views/"
+rm "$dir/views/"*_f.dwo
+expect 1 "nothing counted" -- "$dorvex" check --db "$dir/demo.db" --views "$dir/views"
+contains "$dir/out" "settransobject" "the items' own boxes"
+lacks "$dir/out" "数据合格率为" "no rate message"
+lacks "$dir/out" "本系统还没有录入数据" "no claim that nothing was entered"
+
 if [ "$fails" -ne 0 ]; then echo "$fails failure(s)"; exit 1; fi
 echo "check CLI: all passed"

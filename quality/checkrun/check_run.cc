@@ -80,6 +80,14 @@ void ScoreTheRun(w_dorvex& w) {
     ll_all += static_cast<std::int64_t>(rows.AsDouble());
     ll_error += static_cast<std::int64_t>(errors.AsDouble());
   }
+  if (ll_all == 0 && !ledger.unchecked.empty()) {
+    // Every item that may hold records failed: the run knows no rate. It must not claim that
+    // nothing was entered, nor leave an earlier run's rate standing as this one's; the items'
+    // own boxes said what failed.
+    w.sle_degree->SetText(u"");
+    w.ib_uncounted = true;
+    return;
+  }
   if (all_null || ll_all == 0) {
     pb::ui::MessageBox(u"提示信息", u"本系统还没有录入数据!");
     return;
@@ -118,6 +126,7 @@ void w_dorvex::cb_check_clicked() {
   il_now = 0;
   il_issavecount = 0;
   il_issavecount1 = 0;
+  ib_uncounted = false;
   client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0");
   client::sqlca.Commit();
 

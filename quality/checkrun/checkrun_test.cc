@@ -585,6 +585,53 @@ TEST_F(CheckRunTest, AnAnswerThatIsNoNumberIsBatchZeroAndABlankOneIsNone) {
   EXPECT_EQ(Scalar(u"select count(*) from tc_ge_personrelation where issave <> 0"), 1);
 }
 
+// Every item with records fails (its view cannot be set, or a template is no SQL), the others
+// have none: the run knows no rate, so it neither claims that nothing was entered nor shows,
+// keeps or stores one; the items' own boxes said what failed.
+TEST_F(CheckRunTest, ARunThatCouldCountNoItemShowsAndStoresNoRate) {
+  Open();
+  KeepItems(*w, {u"ge_personrelation", u"ge_building", u"og_companyequip"});
+  ASSERT_EQ(client::sqlca.Execute(u"delete from tc_ge_building"), 0);
+  client::sqlca.Commit();
+  RunCheck(*w, 1);
+  const std::u16string rate = w->sle_degree->Text();
+  ASSERT_FALSE(rate.empty());
+  EXPECT_FALSE(w->ib_uncounted);
+  const long long score = Scalar(u"select GainScore * 100 from TS_DataQuality");
+
+  pb::DwEngine& head = w->dw_head->engine();
+  Unfilter();
+  head.SetItem(ItemRow(*w, u"og_companyequip"), u"ename", Value::Text(u"no_such_view"));
+  ASSERT_EQ(client::sqlca.Execute(u"insert into ts_changelessquery (orderno, queryname, "
+                                  u"querycomment, tablename, querycondition, isshow, commno) "
+                                  u"values (9001, 'bad', 'bad', 'd_ge_personrelation', 'this is "
+                                  u"not sql', 1, '1')"),
+            0);
+  client::sqlca.Commit();
+  rt->message_boxes().Clear();
+  RunCheck(*w, 1);
+  const auto boxes = Titles(*rt);
+  EXPECT_TRUE(Has(boxes, u"settransobject|no_such_view"));
+  EXPECT_TRUE(Has(boxes, u"wf_retrieve()< 0|ge_personrelation"));
+  for (const std::u16string& b : boxes) {
+    EXPECT_EQ(b.find(u"本系统还没有录入数据"), std::u16string::npos);
+    EXPECT_EQ(b.find(u"数据合格率为"), std::u16string::npos);
+  }
+  EXPECT_TRUE(w->ib_uncounted);
+  EXPECT_TRUE(w->sle_degree->Text().empty());
+  EXPECT_EQ(Scalar(u"select count(*) from TS_DataQuality"), 1);
+  EXPECT_EQ(Scalar(u"select GainScore * 100 from TS_DataQuality"), score);
+
+  // The next run that counts an item shows and stores a rate again.
+  ASSERT_EQ(client::sqlca.Execute(u"delete from ts_changelessquery where orderno = 9001"), 0);
+  client::sqlca.Commit();
+  rt->message_boxes().Clear();
+  RunCheck(*w, 1);
+  EXPECT_FALSE(w->ib_uncounted);
+  ASSERT_FALSE(w->sle_degree->Text().empty());
+  EXPECT_TRUE(Has(Titles(*rt), u"提示信息|数据合格率为" + w->sle_degree->Text() + u"!"));
+}
+
 TEST_F(CheckRunTest, ARefusedScoreIsRolledBackAndTheRateStillShown) {
   Open();
   ASSERT_EQ(client::sqlca.Execute(u"create trigger refuse_score before insert on TS_DataQuality "

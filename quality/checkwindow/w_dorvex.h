@@ -36,6 +36,9 @@ class w_dorvex : public ItemWindow {
   // the window's own instance variables
   std::int32_t il_count = 0, il_pc = 0, il_issavecount = 0, il_issavecount1 = 0;
   bool ib_notdo = false;
+  // Set by a check run in which no item that may hold records could be counted (each one's
+  // record view failed): that run showed and stored no rate. Cleared by every run that starts.
+  bool ib_uncounted = false;
 
   // --- window functions of the window (quality/checkwindow) ---------------------------------
   // Opens the drill-down page of item row `as_row` (its record view unknown: nothing selected,
