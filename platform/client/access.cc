@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/client/record_types.h"
-#include "platform/client/sqlite_insert.h"
+#include "platform/client/seed_db.h"
 
 namespace client {
 namespace {
@@ -14,7 +14,7 @@ constexpr int kRoleAll = 1, kRolePart = 2, kRoleZero = 3, kRoleExtra = 4;
 
 }  // namespace
 
-std::string WriteAccess(sqlite3* db) {
+std::string WriteAccess(SeedDb db) {
   Insert role(db, "INSERT INTO TS_UserRole (UserID, RoleID) VALUES (?, ?)");
   role.Int(kUserAll).Int(kRoleAll).Run();
   role.Int(kUserSome).Int(kRolePart).Run();

@@ -11,7 +11,7 @@
 //   kUserNoRole  no role at all: every entry refused.
 #pragma once
 
-#include <sqlite3.h>
+#include "platform/client/seed_db.h"
 
 #include <string>
 
@@ -23,6 +23,6 @@ inline constexpr int kUserZero = 3;
 inline constexpr int kUserNoRole = 4;
 
 // Writes the user roles and role rights. "" or the error text.
-std::string WriteAccess(sqlite3* db);
+std::string WriteAccess(SeedDb db);
 
 }  // namespace client

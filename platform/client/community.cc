@@ -17,7 +17,7 @@
 
 #include "platform/client/random.h"
 #include "platform/client/record_types.h"
-#include "platform/client/sqlite_insert.h"
+#include "platform/client/seed_db.h"
 #include "platform/pb/utf.h"
 
 namespace client {
@@ -126,7 +126,7 @@ RowPlan Plan(Rng& g, std::int64_t i, int planted, bool affairs) {
 // One generic table: `columns` names the columns after the key and before commno, issave.
 class Table {
  public:
-  Table(sqlite3* db, std::string_view name, std::string_view key,
+  Table(SeedDb db, std::string_view name, std::string_view key,
         std::initializer_list<std::string_view> columns)
       : insert_(db, Sql(name, key, columns)) {}
   // Binds the key; the other columns follow on insert() in the order given.
@@ -136,7 +136,7 @@ class Table {
     insert_.Text(comm_).Int(state);
     insert_.Run();
   }
-  const std::string& error() const { return insert_.error(); }
+  const std::string& error() { return insert_.error(); }
 
  private:
   static std::string Sql(std::string_view name, std::string_view key,
@@ -403,7 +403,7 @@ struct Household {
   OptText hostname;
 };
 
-std::string WritePersons(sqlite3* db, Rng& g, const CommunityOptions& o,
+std::string WritePersons(SeedDb db, Rng& g, const CommunityOptions& o,
                          std::vector<Household>& households, std::vector<int>& ages) {
   Table persons(db, "tc_ge_personinfo", "personid",
                 {"rprid", "personname", "sex", "birthdate", "idcardtype", "idcard", "marriagetype",
@@ -520,7 +520,7 @@ std::string WritePersons(sqlite3* db, Rng& g, const CommunityOptions& o,
 }
 
 // Households (tc_ge_rpr) and their dwellings (tc_ge_houseinfo), one per household.
-std::string WriteHouseholds(sqlite3* db, Rng& g, const std::vector<Household>& households,
+std::string WriteHouseholds(SeedDb db, Rng& g, const std::vector<Household>& households,
                             std::int64_t buildings) {
   Table rpr(db, "tc_ge_rpr", "rprid", {"rprno", "hostname", "address", "rprtype"});
   Table house(db, "tc_ge_houseinfo", "houseid",
@@ -560,7 +560,7 @@ std::string WriteHouseholds(sqlite3* db, Rng& g, const std::vector<Household>& h
 }
 
 // Voter records of adults, most of the sixth term ('06').
-std::string WriteVotes(sqlite3* db, Rng& g, const CommunityOptions& o,
+std::string WriteVotes(SeedDb db, Rng& g, const CommunityOptions& o,
                        const std::vector<int>& ages) {
   Table votes(db, "tc_ds_voterecord", "voteid", {"personid", "falldue", "votetype", "votedate"});
   std::int64_t id = 0;
@@ -588,7 +588,7 @@ void Fill(Table& t, Rng& g, std::int64_t rows, int planted, bool affairs,
   }
 }
 
-std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int64_t buildings,
+std::string WriteOthers(SeedDb db, Rng& g, const CommunityOptions& o, std::int64_t buildings,
                         std::int64_t households) {
   const std::int64_t n = o.persons;
   const std::int64_t today = o.today.jdn;
@@ -607,7 +607,7 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
     return s;
   };
   std::string error;
-  auto keep = [&](const Table& t) {
+  auto keep = [&](Table& t) {
     if (error.empty()) error = t.error();
   };
 
@@ -828,7 +828,7 @@ std::string WriteOthers(sqlite3* db, Rng& g, const CommunityOptions& o, std::int
 
 }  // namespace
 
-std::string WriteCommunity(sqlite3* db, const CommunityOptions& o) {
+std::string WriteCommunity(SeedDb db, const CommunityOptions& o) {
   Rng g(o.seed);
   std::vector<Household> households;
   std::vector<int> ages;

@@ -12,7 +12,7 @@
 // options give the same rows.
 #pragma once
 
-#include <sqlite3.h>
+#include "platform/client/seed_db.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ struct CommunityOptions {
 
 // Inserts the business rows into the schema's empty tables of `db`. The caller owns the
 // transaction. "" or the error text.
-std::string WriteCommunity(sqlite3* db, const CommunityOptions& options);
+std::string WriteCommunity(SeedDb db, const CommunityOptions& options);
 
 // The number of rows of the table of a record type other than persons for `persons` persons:
 // one per `per_row` persons, and never fewer than 40, so that a small community still holds

@@ -2,7 +2,7 @@
 #include "platform/client/menu.h"
 
 #include "platform/client/record_types.h"
-#include "platform/client/sqlite_insert.h"
+#include "platform/client/seed_db.h"
 #include "platform/pb/utf.h"
 
 namespace client {
@@ -57,7 +57,7 @@ constexpr Relation kRelations[] = {
 
 }  // namespace
 
-std::string WriteMenu(sqlite3* db) {
+std::string WriteMenu(SeedDb db) {
   Insert info(db,
               "INSERT INTO ts_sysinfo (contentid, parentid, stringpara, disptitle, sysname, "
               "issingle, toolbarstatus, isshow, isbottom, systype, disporder, topid) "

@@ -8,7 +8,7 @@
 // ge_personrelation is listed through two ts_sysrelation rows.
 #pragma once
 
-#include <sqlite3.h>
+#include "platform/client/seed_db.h"
 
 #include <string>
 #include <string_view>
@@ -19,6 +19,6 @@ namespace client {
 inline constexpr int kWaitDealContentId = 901;
 
 // Writes every menu row. "" or the error text.
-std::string WriteMenu(sqlite3* db);
+std::string WriteMenu(SeedDb db);
 
 }  // namespace client

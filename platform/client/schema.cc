@@ -9,15 +9,89 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <optional>
 
-#include "platform/client/sqlite_insert.h"
+#include "platform/client/seed_db.h"
+#include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/utf.h"
 
 namespace client {
 
-std::string CreateSchema(sqlite3* db) {
+namespace {
+
+// The stamp of a PostgreSQL client database, the comment of its menu table.
+std::string PostgresStamp() {
+  return "DRVX " + std::to_string(kApplicationId) + " " + std::to_string(kSchemaVersion);
+}
+
+constexpr std::string_view kPostgresFunctions = R"sql(
+CREATE OR REPLACE FUNCTION today() RETURNS date LANGUAGE sql STABLE AS
+  $$ SELECT coalesce(nullif(current_setting('dorvex.today', true), '')::date, current_date) $$;
+CREATE OR REPLACE FUNCTION relativedate(d date, n integer) RETURNS date LANGUAGE sql IMMUTABLE AS
+  $$ SELECT d + n $$;
+CREATE OR REPLACE FUNCTION f_getpersonage(on_day date, born date) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS
+  $$ SELECT (extract(year FROM on_day) - extract(year FROM born))::integer -
+       CASE WHEN (extract(month FROM on_day), extract(day FROM on_day)) <
+                 (extract(month FROM born), extract(day FROM born)) THEN 1 ELSE 0 END $$;
+CREATE OR REPLACE FUNCTION round(x double precision, n integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE AS $$ SELECT round(x::numeric, n) $$;
+)sql";
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+std::vector<std::string> SchemaTables() {
+  std::vector<std::string> tables;
+  const std::string_view sql = SchemaSql();
+  static constexpr std::string_view kCreate = "CREATE TABLE ";
+  for (std::size_t p = sql.find(kCreate); p != std::string_view::npos;
+       p = sql.find(kCreate, p + 1)) {
+    std::size_t b = p + kCreate.size(), e = b;
+    while (e < sql.size() && IsWordChar(sql[e])) ++e;
+    std::string name(sql.substr(b, e - b));
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    tables.push_back(std::move(name));
+  }
+  return tables;
+}
+
+std::string PostgresSchemaSql() {
+  std::string out;
+  std::string drop;
+  for (const std::string& t : SchemaTables()) drop += (drop.empty() ? "" : ", ") + t;
+  out += "DROP TABLE IF EXISTS " + drop + ";\n";
+  // TEXT columns compare bytewise; comment lines are copied as they are.
+  const std::string_view sql = SchemaSql();
+  std::size_t b = 0;
+  while (b < sql.size()) {
+    std::size_t e = sql.find('\n', b);
+    if (e == std::string_view::npos) e = sql.size();
+    std::string line(sql.substr(b, e - b));
+    if (line.rfind("--", 0) != 0) {
+      for (std::size_t p = line.find(" TEXT"); p != std::string::npos; p = line.find(" TEXT", p + 5)) {
+        const std::size_t after = p + 5;
+        if (after < line.size() && IsWordChar(line[after])) continue;
+        line.insert(after, " COLLATE \"C\"");
+      }
+    }
+    out += line + "\n";
+    b = e + 1;
+  }
+  out += kPostgresFunctions;
+  out += "COMMENT ON TABLE ts_sysinfo IS '" + PostgresStamp() + "';\n";
+  return out;
+}
+
+std::string CreateSchema(SeedDb db) {
+  if (db.pg()) return ExecScript(db, PostgresSchemaSql());
   std::string e = ExecScript(db, std::string(SchemaSql()));
   if (!e.empty()) return e;
   return ExecScript(db, "PRAGMA application_id = " + std::to_string(kApplicationId) +
@@ -53,15 +127,62 @@ DbFile ProbeDatabaseFile(const std::string& path, std::string* why) {
   return DbFile::Ours;
 }
 
+DbFile ProbePostgresDatabase(pb::Transaction& t, std::string* why) {
+  auto say = [&](DbFile kind, const std::string& text) {
+    if (why) *why = text;
+    return kind;
+  };
+  std::optional<pb::Query> q = t.OpenQuery(
+      u"SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename");
+  if (!q) return say(DbFile::Unreadable, "the catalog does not answer: " +
+                                             pb::Utf16ToUtf8(t.SQLErrText));
+  const std::vector<std::string> ours = SchemaTables();
+  std::vector<std::string> tables, foreign;
+  while (q->Step() == pb::StepResult::Row) {
+    const std::string name = pb::Utf16ToUtf8(q->Column(0, pb::Kind::Text)->text());
+    tables.push_back(name);
+    if (std::find(ours.begin(), ours.end(), name) == ours.end()) foreign.push_back(name);
+  }
+  if (tables.empty()) return say(DbFile::Missing, "the database holds no tables");
+  if (!foreign.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < foreign.size() && i < 5; ++i)
+      list += (i ? ", " : "") + foreign[i];
+    if (foreign.size() > 5) list += ", ...";
+    return say(DbFile::NotOurs, "the database holds tables that are not a community client "
+                                "database's (" + list + ")");
+  }
+  pb::Value stamp = pb::Value::Null(pb::Kind::Text);
+  pb::Value* targets[] = {&stamp};
+  if (t.SelectInto(u"SELECT obj_description(to_regclass('ts_sysinfo'), 'pg_class')", {},
+                   targets) != 0 ||
+      stamp.is_null() || pb::Utf16ToUtf8(stamp.text()) != PostgresStamp())
+    return say(DbFile::NotOurs, "the database is not stamped as a community client database");
+  if (why) why->clear();
+  return DbFile::Ours;
+}
+
 std::string OpenClientDatabase(pb::Transaction& t, const std::string& path) {
-  std::string why;
-  if (ProbeDatabaseFile(path, &why) != DbFile::Ours) return why;
-  if (t.Connect(path, /*create=*/false) != 0) return path + ": " + pb::Utf16ToUtf8(t.SQLErrText);
+  if (pb::IsPostgresConnectionText(path)) {
+    const std::string name = pb::MaskPassword(path);
+    if (t.Connect(path) != 0) return pb::Utf16ToUtf8(t.SQLErrText);
+    std::string why;
+    const DbFile kind = ProbePostgresDatabase(t, &why);
+    if (kind != DbFile::Ours) {
+      t.Disconnect();
+      return name + ": " + (kind == DbFile::Missing ? "not a community client database: " + why
+                                                     : why);
+    }
+  } else {
+    std::string why;
+    if (ProbeDatabaseFile(path, &why) != DbFile::Ours) return why;
+    if (t.Connect(path, /*create=*/false) != 0) return path + ": " + pb::Utf16ToUtf8(t.SQLErrText);
+  }
   // A damaged file can carry a good header; the menu table must answer before anyone uses it.
   pb::Value count = pb::Value::Null(pb::Kind::Long);
   pb::Value* targets[] = {&count};
   if (t.SelectInto(u"SELECT count(*) FROM ts_sysinfo", {}, targets) != 0) {
-    std::string e = path + ": the database does not answer: " + pb::Utf16ToUtf8(t.SQLErrText);
+    std::string e = pb::MaskPassword(path) + ": the database does not answer: " + pb::Utf16ToUtf8(t.SQLErrText);
     t.Rollback();
     t.Disconnect();
     return e;

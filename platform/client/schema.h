@@ -1,15 +1,23 @@
-// The client database's schema and the test of whether a file is a client database.
+// The client database's schema and the test of whether a database is a client database.
 //
-// The DDL is the file schema.sql beside this header, compiled into the library. A database made
-// by CreateSchema carries the application id below in its header; a file without it is not
-// ours, and neither the demo generator nor the dorvex commands touch it.
+// The DDL is the file schema.sql beside this header, compiled into the library, and runs on both
+// backends. A SQLite file made by CreateSchema carries the application id below in its header; on
+// PostgreSQL the same stamp is the comment of the menu table. A database without it is not ours,
+// and neither the demo generator nor the dorvex commands touch it.
+//
+// On PostgreSQL the schema also creates the functions the client's statements call, which the
+// embedded backend registers on each connection: today() (the runtime's day, from the session
+// setting dorvex.today, else the server's date), relativedate(d, n), f_getpersonage(day, birth)
+// and round(double precision, places), each half away from zero as on the embedded backend.
+// Text columns compare bytewise (COLLATE "C"), as the embedded database compares them.
 #pragma once
 
-#include <sqlite3.h>
+#include "platform/client/seed_db.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pb {
 class Transaction;
@@ -23,9 +31,15 @@ inline constexpr int kSchemaVersion = 1;
 
 // The DDL text (UTF-8), every statement of the schema.
 std::string_view SchemaSql();
+// The same for PostgreSQL: the DDL with bytewise text columns, the client's functions and the
+// stamp. It first drops the schema's own tables, so it also replaces a client database.
+std::string PostgresSchemaSql();
+// The names of the schema's tables, lower case, in the order of the DDL.
+std::vector<std::string> SchemaTables();
 
-// Creates every table in the empty database `db` and stamps it as ours. "" or the error text.
-std::string CreateSchema(sqlite3* db);
+// Creates every table in the empty database `db` (on PostgreSQL: in the current schema, replacing
+// a client database's tables) and stamps it as ours. "" or the error text.
+std::string CreateSchema(SeedDb db);
 
 enum class DbFile {
   Missing,     // no such file
@@ -38,9 +52,15 @@ enum class DbFile {
 // sentence for the user on anything but Ours.
 DbFile ProbeDatabaseFile(const std::string& path, std::string* why = nullptr);
 
-// Connects `t` to the client database at `path`, refusing a file that is missing, unreadable or
-// not ours, and one whose schema does not answer. Returns "" or the error for the user; on an
-// error `t` is left disconnected and nothing has been written.
-std::string OpenClientDatabase(pb::Transaction& t, const std::string& path);
+// What a connected PostgreSQL database holds: Missing (no table at all), Ours (only tables of the
+// schema, and the stamp) or NotOurs (anything else; *why says what). Unreadable when the catalog
+// does not answer.
+DbFile ProbePostgresDatabase(pb::Transaction& t, std::string* why = nullptr);
+
+// Connects `t` to the client database that `text` names (a file, or a PostgreSQL connection
+// text), refusing one that is missing, unreadable or not ours, and one whose schema does not
+// answer. Returns "" or the error for the user (never with a password); on an error `t` is left
+// disconnected and nothing has been written.
+std::string OpenClientDatabase(pb::Transaction& t, const std::string& text);
 
 }  // namespace client

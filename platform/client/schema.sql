@@ -4,8 +4,10 @@
 -- compares as the number 4 and 'A0' sorts above '80'; record states (issave) and handling states
 -- (transactinfo) are INTEGER, so that SQL compares them with numbers while the record views
 -- expose them as one-character texts (an INTEGER column reads back as "2" and takes the text "4"
--- as the number 4); dates are INTEGER Julian Day Numbers, so that a date plus or minus a number
--- of days is plain arithmetic; amounts are NUMERIC.
+-- as the number 4); dates are DATE, which the embedded database keeps as INTEGER Julian Day
+-- Numbers (a DATE column has numeric affinity), so that a date plus or minus a number of days is
+-- plain arithmetic there, and PostgreSQL as native dates, whose arithmetic is the same; amounts
+-- are NUMERIC.
 
 -- The module menu: module entries (isbottom 0) and their leaf entries, one per record type.
 CREATE TABLE ts_sysinfo (
@@ -63,7 +65,7 @@ CREATE TABLE tc_ge_personinfo (
   rprid INTEGER,
   personname TEXT,
   sex TEXT,
-  birthdate INTEGER,
+  birthdate DATE,
   idcardtype TEXT,
   idcard TEXT,
   marriagetype TEXT,
@@ -101,7 +103,7 @@ CREATE TABLE tc_ds_voterecord (
   personid INTEGER,
   falldue TEXT,
   votetype TEXT,
-  votedate INTEGER,
+  votedate DATE,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0
 );
@@ -152,7 +154,7 @@ CREATE TABLE tc_pe_twonewpartyorg (
   orgname TEXT,
   orgmembernum INTEGER,
   partymembernum INTEGER,
-  setupdate INTEGER,
+  setupdate DATE,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0
 );
@@ -170,7 +172,7 @@ CREATE TABLE tc_ds_candidater (
   personid INTEGER,
   candidatename TEXT,
   formeridentity TEXT,
-  havevisadate INTEGER,
+  havevisadate DATE,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0
 );
@@ -200,8 +202,8 @@ CREATE TABLE tc_sv_mlpfamilymember (
 CREATE TABLE tc_sv_mlprecheck (
   recheckid INTEGER PRIMARY KEY,
   familyid INTEGER,
-  recheckdate INTEGER,
-  nextcensordate INTEGER,
+  recheckdate DATE,
+  nextcensordate DATE,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0
 );
@@ -209,7 +211,7 @@ CREATE TABLE tc_sv_mlprecheck (
 CREATE TABLE tc_sv_hchelprecord (
   helpid INTEGER PRIMARY KEY,
   personid INTEGER,
-  helpdate INTEGER,
+  helpdate DATE,
   givehelpmoney NUMERIC,
   givehelpthing TEXT,
   servicecontent TEXT,
@@ -220,7 +222,7 @@ CREATE TABLE tc_sv_hchelprecord (
 CREATE TABLE tc_sv_societytreatment (
   treatid INTEGER PRIMARY KEY,
   personid INTEGER,
-  treatmentdate INTEGER,
+  treatmentdate DATE,
   treatmentmoney NUMERIC,
   treatmentthing TEXT,
   commno TEXT,
@@ -241,7 +243,7 @@ CREATE TABLE tc_og_pubaffairrecord (
   affairid INTEGER PRIMARY KEY,
   personid INTEGER,
   affairname TEXT,
-  acceptdate INTEGER,
+  acceptdate DATE,
   promisedatelimit INTEGER,
   transactinfo INTEGER,
   commno TEXT,
@@ -251,7 +253,7 @@ CREATE TABLE tc_og_pubaffairrecord (
 CREATE TABLE tc_og_comaffairrecord (
   affairid INTEGER PRIMARY KEY,
   servicename TEXT,
-  acceptdate INTEGER,
+  acceptdate DATE,
   transactinfo INTEGER,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0
@@ -260,7 +262,7 @@ CREATE TABLE tc_og_comaffairrecord (
 CREATE TABLE tc_ds_suggestionrecord (
   suggestid INTEGER PRIMARY KEY,
   suggestcontent TEXT,
-  acceptdate INTEGER,
+  acceptdate DATE,
   transactinfo INTEGER,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0
@@ -269,7 +271,7 @@ CREATE TABLE tc_ds_suggestionrecord (
 CREATE TABLE tc_ds_receptrecord (
   receptid INTEGER PRIMARY KEY,
   receptcontent TEXT,
-  receptdate INTEGER,
+  receptdate DATE,
   transactinfo INTEGER,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0
@@ -278,7 +280,7 @@ CREATE TABLE tc_ds_receptrecord (
 CREATE TABLE tc_og_rightrecord (
   rightid INTEGER PRIMARY KEY,
   rightcontent TEXT,
-  acceptdate INTEGER,
+  acceptdate DATE,
   transactinfo INTEGER,
   commno TEXT,
   issave INTEGER NOT NULL DEFAULT 0

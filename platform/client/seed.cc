@@ -18,8 +18,11 @@
 #include "platform/client/access.h"
 #include "platform/client/menu.h"
 #include "platform/client/schema.h"
-#include "platform/client/sqlite_insert.h"
+#include "platform/client/seed_db.h"
 #include "platform/client/templates.h"
+#include "platform/pb/pg_session.h"
+#include "platform/pb/sql.h"
+#include "platform/pb/utf.h"
 
 namespace client {
 namespace {
@@ -49,9 +52,56 @@ std::int64_t CountRows(sqlite3* db) {
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// The rows of the schema's tables, read through the transaction object.
+std::int64_t CountRows(pb::Transaction& t) {
+  std::int64_t total = 0;
+  for (const std::string& table : SchemaTables()) {
+    pb::Value n = pb::Value::Null(pb::Kind::Number);
+    pb::Value* targets[] = {&n};
+    if (t.SelectInto(pb::Utf8ToUtf16("SELECT count(*) FROM " + table), {}, targets) == 0 &&
+        !n.is_null())
+      total += static_cast<std::int64_t>(n.number());
+  }
+  t.Rollback();
+  return total;
+}
+
+// The demo database on a PostgreSQL server: written in one transaction over the session's own
+// connection, so that a failure leaves the database as it was.
+SeedReport SeedPostgres(const std::string& text, const CommunityOptions& options) {
+  SeedReport report;
+  const std::string name = pb::MaskPassword(text);
+  pb::Transaction t;
+  if (t.Connect(text) != 0) {
+    report.error = pb::Utf16ToUtf8(t.SQLErrText);
+    return report;
+  }
+  std::string why;
+  switch (ProbePostgresDatabase(t, &why)) {
+    case DbFile::Missing:
+      break;
+    case DbFile::Ours:
+      report.replaced = true;
+      break;
+    case DbFile::NotOurs:
+    case DbFile::Unreadable:
+      report.error = "refusing to overwrite " + name + ": " + why;
+      return report;
+  }
+  t.Rollback();
+  std::string e = WriteDemoDatabase(SeedDb(t.pg_session()->conn()), options);
+  if (!e.empty()) {
+    report.error = name + ": " + e;
+    report.replaced = false;
+    return report;
+  }
+  report.rows = CountRows(t);
+  return report;
+}
+
 }  // namespace
 
-std::string WriteDemoDatabase(sqlite3* db, const CommunityOptions& options) {
+std::string WriteDemoDatabase(SeedDb db, const CommunityOptions& options) {
   std::string e = ExecScript(db, "BEGIN");
   if (e.empty()) e = CreateSchema(db);
   if (e.empty()) e = WriteMenu(db);
@@ -64,6 +114,7 @@ std::string WriteDemoDatabase(sqlite3* db, const CommunityOptions& options) {
 }
 
 SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options) {
+  if (pb::IsPostgresConnectionText(path)) return SeedPostgres(path, options);
   SeedReport report;
   std::string why;
   switch (ProbeDatabaseFile(path, &why)) {

@@ -1,10 +1,11 @@
-// Creating a demo community database file: schema, module menu, users and rights, query
-// templates and the community's records.
+// Creating a demo community database: schema, module menu, users and rights, query templates and
+// the community's records, in a SQLite file or on a PostgreSQL server.
 //
-// The file is written whole or not at all: everything goes into a temporary file beside the
-// target, in one transaction, and only a complete database is renamed over the target. An
-// existing target is replaced only when it is a client database (schema.h); any other file is
-// left alone.
+// A file is written whole or not at all: everything goes into a temporary file beside the
+// target, in one transaction, and only a complete database is renamed over the target. On
+// PostgreSQL everything is one transaction in the connection's current schema. An existing
+// target is replaced only when it is a client database (schema.h); any other file, and a server
+// database that holds any other table, is left alone.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,11 @@ struct SeedReport {
   bool replaced = false;  // an earlier client database was replaced
 };
 
+// `path`: a file name or a PostgreSQL connection text (pb::IsPostgresConnectionText).
 SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options);
 
 // Writes the whole demo database into the open, empty database `db` in one transaction.
 // "" or the error text; on an error the transaction is rolled back.
-std::string WriteDemoDatabase(sqlite3* db, const CommunityOptions& options);
+std::string WriteDemoDatabase(SeedDb db, const CommunityOptions& options);
 
 }  // namespace client

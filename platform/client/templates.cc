@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/client/record_types.h"
-#include "platform/client/sqlite_insert.h"
+#include "platform/client/seed_db.h"
 #include "platform/pb/utf.h"
 
 namespace client {
@@ -48,7 +48,7 @@ constexpr Template kTemplates[] = {
 
 }  // namespace
 
-std::string WriteTemplates(sqlite3* db) {
+std::string WriteTemplates(SeedDb db) {
   Insert ins(db,
              "INSERT INTO ts_changelessquery (orderno, queryname, querycomment, tablename, "
              "querycondition, isshow, commno) VALUES (?, ?, ?, ?, ?, ?, ?)");

@@ -7,12 +7,12 @@
 // isshow null, 0 or negative belong to no batch.
 #pragma once
 
-#include <sqlite3.h>
+#include "platform/client/seed_db.h"
 
 #include <string>
 
 namespace client {
 
-std::string WriteTemplates(sqlite3* db);
+std::string WriteTemplates(SeedDb db);
 
 }  // namespace client

@@ -113,6 +113,8 @@ std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transact
     PQfinish(conn);
     return nullptr;
   }
+  // The server's notices (a DROP ... IF EXISTS that found nothing) are no concern of the user's.
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   std::unique_ptr<PgSession> s(new PgSession(conn));
   // Dates as the runtime reads them, and doubles that read back as the same double.
   if (!s->Command(&t, "SET DateStyle = ISO, YMD; SET extra_float_digits = 3; "

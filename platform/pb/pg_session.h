@@ -97,6 +97,10 @@ class PgSession {
   // Frees a statement of PrepareNamed on the server.
   void Deallocate(const std::string& name);
 
+  // The libpq connection, for bulk writers that drive it themselves between statements of this
+  // session (the demo generator). Owned by the session.
+  pg_conn* conn() const { return conn_; }
+
  private:
   explicit PgSession(pg_conn* conn) : conn_(conn) {}
 
