@@ -10,21 +10,23 @@
 # pass rate lies between the rate it gives alone and the rate it gives after a scan; the scans
 # give their own output, and the marks end as after one check and one scan.
 #
-# usage: clerks_test.sh DORVEX sqlite [PERSONS]
+# usage: clerks_test.sh DORVEX sqlite|postgres [PERSONS]
+# postgres: on the server of the connection text in DORVEX_TEST_PG, in databases of its own.
 set -u
 dorvex=$1
 backend=$2
 persons=${3:-20000}
 today=2026-12-01
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 case "$backend" in
   sqlite)
+    trap 'rm -rf "$dir"' EXIT
     command -v sqlite3 >/dev/null || { echo "FAIL: sqlite3 is missing (scripts/setup)"; exit 1; }
     db_of() { echo "$dir/$1.db"; }
+    db_create() { :; }
     # A copy of database $1 named $2; nobody has it open.
     db_copy() { cp "$(db_of "$1")" "$(db_of "$2")"; }
     db_query() { sqlite3 "$(db_of "$1")" "$2"; }
@@ -32,10 +34,56 @@ case "$backend" in
     # Every row of every table but the scores, in a stable order.
     db_marks() { sqlite3 "$(db_of "$1")" .dump | grep -v '^INSERT INTO TS_DataQuality '; }
     ;;
-  *) echo "usage: clerks_test.sh DORVEX sqlite [PERSONS]" >&2; exit 2 ;;
+  postgres)
+    server=${DORVEX_TEST_PG:-}
+    [ -n "$server" ] || { echo "FAIL: DORVEX_TEST_PG is not set: this test needs the tests' server"; exit 1; }
+    command -v psql >/dev/null || { echo "FAIL: psql is missing (scripts/setup)"; exit 1; }
+    prefix=clerks_$$
+    created=
+    admin() { psql "$server" -v ON_ERROR_STOP=1 -Atqc "$1"; }
+    cleanup() {
+      for name in $created; do admin "drop database if exists $name" >/dev/null 2>&1; done
+      rm -rf "$dir"
+    }
+    trap cleanup EXIT
+    db_of() { echo "$server dbname=${prefix}_$1"; }
+    db_create() { admin "create database ${prefix}_$1" && created="$created ${prefix}_$1"; }
+    # The server lets a database be copied only once the sessions of the runs on it are gone,
+    # which it learns a moment after they exit.
+    db_copy() {
+      n=0
+      until admin "create database ${prefix}_$2 template ${prefix}_$1" 2>"$dir/copy.err"; do
+        n=$((n + 1))
+        [ $n -lt 100 ] || { cat "$dir/copy.err"; return 1; }
+        sleep 0.1
+      done
+      created="$created ${prefix}_$2"
+    }
+    db_query() { psql "$(db_of "$1")" -v ON_ERROR_STOP=1 -Atqc "$2"; }
+    db_whole() { db_query "$1" "select 1" >/dev/null; }
+    db_marks() {
+      for t in $(db_query "$1" "select table_name from information_schema.tables
+                 where table_schema = current_schema() and table_type = 'BASE TABLE'
+                 and lower(table_name) <> 'ts_dataquality' order by 1"); do
+        echo "$t $(db_query "$1" "select count(*), md5(coalesce(string_agg(r::text, chr(10)
+              order by r::text), '')) from \"$t\" r")"
+      done
+    }
+    ;;
+  *) echo "usage: clerks_test.sh DORVEX sqlite|postgres [PERSONS]" >&2; exit 2 ;;
 esac
 
 community=320102001001
+# The business tables: those with a record state.
+record_tables() {
+  case "$backend" in
+    sqlite) db_query "$1" "select m.name from sqlite_master m, pragma_table_info(m.name) c
+                           where m.type = 'table' and c.name = 'issave' order by 1" ;;
+    postgres) db_query "$1" "select table_name from information_schema.columns
+                             where table_schema = current_schema() and column_name = 'issave'
+                             order by 1" ;;
+  esac
+}
 check() { "$dorvex" check --db "$(db_of "$1")" --today "$today"; }
 scan() { "$dorvex" pending --db "$(db_of "$1")" --days 30 --today "$today"; }
 rate() { sed -n 's/.*数据合格率为\([-0-9.]*\)!.*/\1/p' "$1" | head -n 1; }
@@ -65,9 +113,15 @@ run_together() {
     wait "$pid" || { fail "$db clerk $n: exit $?"; tail -n 5 "$dir/$db.$n.err"; }
     if grep -q "检查结果保存失败" "$dir/$db.$n.out"; then fail "$db clerk $n: a save failed"; fi
   done
-  db_whole "$db" || fail "$db: integrity check: $(db_query "$db" "pragma integrity_check" | head -n 3)"
+  db_whole "$db" || fail "$db: the database is damaged"
+  # Every record holds one of the states the client knows.
+  for t in $(record_tables "$db"); do
+    odd=$(db_query "$db" "select count(*) from $t where issave not in (0, 1, 2, 3, 4, 8)")
+    [ "$odd" = 0 ] || fail "$db: $odd records of $t in an unknown state"
+  done
 }
 
+db_create seeded || { echo "FAIL: cannot create a database"; exit 1; }
 "$dorvex" seed --db "$(db_of seeded)" --persons "$persons" --today "$today" >/dev/null ||
   { echo "FAIL: seed"; exit 1; }
 run_alone first seeded check
