@@ -287,11 +287,18 @@ TEST_F(CheckRunTest, FailedSaveIsRolledBackAndTheRunGoesOn) {
             0);
   client::sqlca.Commit();
   const long long fours = Scalar(u"select count(*) from tc_og_companyequip where issave = 4");
+  // Other clerks may save while a box waits for this one: no box finds a transaction open.
+  int open_at_box = 0;
+  rt->message_boxes().SetHook([&](const pb::ui::MessageBoxRecord&) {
+    if (client::sqlca.InTransaction()) ++open_at_box;
+  });
   RunCheck(*w, 1);
   const auto boxes = Titles(*rt);
   EXPECT_GE(std::count(boxes.begin(), boxes.end(), u"警告信息|检查结果保存失败！"), 1);
   EXPECT_EQ(Scalar(u"select count(*) from tc_og_companyequip where issave = 4"), fours);
   EXPECT_FALSE(w->sle_degree->Text().empty());
+  EXPECT_EQ(open_at_box, 0);
+  EXPECT_FALSE(client::sqlca.InTransaction());
 }
 
 TEST_F(CheckRunTest, UserWithoutRightsSeesTheRefusalOnceAndTheFirstNote) {

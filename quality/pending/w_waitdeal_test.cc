@@ -510,7 +510,14 @@ TEST(PendingWindow, FailuresInsideTheScanAreReportedAndTheScanGoesOn) {
   w_waitdeal& w = OpenPending();
   const long missing = RowOf(w, u"no_such");
   ASSERT_GT(missing, 0);
+  // Other clerks may save while a box waits for this one: no box finds a transaction open.
+  int open_at_box = 0;
+  db.runtime().message_boxes().SetHook([&](const pb::ui::MessageBoxRecord&) {
+    if (client::sqlca.InTransaction()) ++open_at_box;
+  });
   w.cb_check->Click();
+  EXPECT_EQ(open_at_box, 0);
+  EXPECT_FALSE(client::sqlca.InTransaction());
   std::vector<std::string> titles;
   for (const auto& b : db.runtime().message_boxes().records()) {
     titles.push_back(U8(b.title) + "/" + U8(b.text));
