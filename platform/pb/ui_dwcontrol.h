@@ -40,6 +40,11 @@ class DataWindowControl : public Control {
   // Redraw of the control and its engine, recorded.
   int SetRedraw(bool on) override;
 
+  // The row the user scrolled to the top of the list (scroll bar or wheel; the current row
+  // stays where it is). 1 until the user scrolls; the renderer moves it so that the current
+  // row shows.
+  long FirstRowOnPage() const { return first_row_on_page_; }
+
   // --- the user -----------------------------------------------------------------------------
   // Click in row `row` (0: outside the rows). Returns the clicked event's answer (0 when there
   // is no script).
@@ -50,12 +55,15 @@ class DataWindowControl : public Control {
   int KeyTo(long row);
   // The user types `data` into row/column: the engine's EditItem (itemchanged runs).
   int Type(long row, DwCol column, std::u16string_view data);
+  // The user scrolls the list so that `row` is the first row on the page.
+  void ScrollTo(long row) { first_row_on_page_ = row; }
 
  private:
   long Raise(std::u16string_view event, long row, int xpos, int ypos, std::u16string_view dwo);
 
   DwEngine engine_;
   std::u16string title_;
+  long first_row_on_page_ = 1;
 };
 
 }  // namespace pb::ui

@@ -1,0 +1,43 @@
+// The window renderer: a window as the platform draws it, written as one HTML page.
+//
+// RenderPage is a pure function of the window's state (its properties, its controls' properties
+// and the rows of its DataWindows): the same window gives the same bytes, so pages can be kept
+// as golden files and compared byte for byte. The page is self-contained: HTML and CSS with
+// inline SVG, no script, nothing fetched; a browser shows it as it is.
+//
+// What is drawn: the window at its position on a desktop, with its frame and title bar when it
+// has them, and its visible controls in their geometry converted to pixels (ui_units.h), the
+// first of the window's control list on top, as the platform stacks them. Static texts, group
+// boxes, single-line edits, progress bars, picture buttons, rectangles, lines, user objects, tab
+// controls with the selected page, and DataWindow controls drawing their object in its
+// presentation style with only the rows that show (ui_render_dw.h). Response windows and a
+// message box can be drawn over the window, each centred over it.
+//
+// Picture files belong to the client's installation and are not read: a picture button shows
+// the picture's file name in a frame where the picture would be, so that a person can tell the
+// buttons apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/ui_window.h"
+
+namespace pb::ui {
+
+// What lies over the window on the page.
+struct PageLayers {
+  // Response windows open over the window, the one opened first at the bottom.
+  std::vector<const Window*> windows;
+  // A message box over them all.
+  const MessageBoxRecord* box = nullptr;
+};
+
+// The page (UTF-8) showing `window` with `layers` over it.
+std::string RenderPage(const Window& window, const PageLayers& layers = {});
+
+// The margin of desktop around the window on the page, in pixels.
+inline constexpr int kPageMargin = 8;
+
+}  // namespace pb::ui
