@@ -130,9 +130,7 @@ Insert& Insert::Int(std::int64_t v) {
 
 Insert& Insert::Real(double v) {
   if (db_.pg()) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    PgValue(std::string(buf));
+    PgValue(pb::ShortestText(v));
     return *this;
   }
   if (error_.empty()) Check(sqlite3_bind_double(stmt_, next_, v));

@@ -82,6 +82,14 @@ std::string DateText(Date d) {
 
 }  // namespace
 
+std::string ShortestText(double d) {
+  // The shortest text that reads back as the same double: 0.1 stays 0.1 when a column of type
+  // numeric takes it.
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
 bool ToPgParam(const Value& v, PgParam& out) {
   out = PgParam{};
   switch (v.kind()) {
@@ -111,9 +119,7 @@ bool ToPgParam(const Value& v, PgParam& out) {
       } else if (std::isinf(d)) {
         out.text = d > 0 ? "Infinity" : "-Infinity";
       } else {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g", d);
-        out.text = buf;
+        out.text = ShortestText(d);
       }
       return true;
     }

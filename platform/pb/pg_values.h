@@ -41,6 +41,9 @@ struct PgParam {
   std::string text;  // UTF-8; empty for null
 };
 
+// The shortest decimal text of a finite double that reads back as the same double.
+std::string ShortestText(double d);
+
 // The parameter form of `v`. False for a text that is not well-formed UTF-16.
 bool ToPgParam(const Value& v, PgParam& out);
 

@@ -12,3 +12,7 @@ dorvex_test(quality_pending_test
   SOURCES pending_conditions_test.cc gf_waitdeal_test.cc w_waitdeal_test.cc test_pending_db.cc
     ${PROJECT_SOURCE_DIR}/platform/client/test_community.cc
   LIBS quality_pending client_db pb_utf)
+
+# The check run, the pending scan and the reminder on both database backends.
+dorvex_test(quality_backends_test SOURCES backends_test.cc
+  LIBS quality_checkrun quality_pending client_db pb_sql_testing POSTGRES)
