@@ -12,6 +12,7 @@
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/strings.h"
+#include "platform/pb/utf.h"
 #include "quality/checkrun/age_marks.h"
 #include "quality/checkrun/fixed_rules.h"
 #include "quality/checkrun/quality_score.h"
@@ -160,6 +161,81 @@ TEST(AgeMarks, FourteenStatementsMarkOnlyFormallySavedPersonsOnce) {
   ASSERT_TRUE(q.has_value());
   while (q->Step() == pb::StepResult::Row) states += pb::StringOf(*q->Column(0, pb::Kind::Long));
   EXPECT_EQ(states, u"414002348");
+  pb::SetToday(std::nullopt);
+}
+
+// Each statement at each of its bounds: formally saved persons whose birthday is today (they
+// have just reached the age) or tomorrow (a year younger still), each with one code under test
+// and codes that fit every age otherwise; their states are read back from the database.
+TEST(AgeMarks, EveryStatementMarksOnlyThePersonsPastItsBound) {
+  const pb::Date today = pb::Date::FromYmd(2026, 6, 15);
+  pb::SetToday(today);
+  pb::Transaction t;
+  ASSERT_EQ(t.Connect(":memory:", true), 0);
+  ASSERT_EQ(t.Execute(u"create table tc_ge_personinfo (id integer primary key, issave integer, "
+                      u"birthdate integer, marriagetype text, edulevel text, suit text, Polity "
+                      u"text, militarytype text, personkind text, sex text)"),
+            0);
+  struct Person {
+    std::u16string_view column, code;
+    int turns;      // the age the person reaches on the birthday
+    bool tomorrow;  // the birthday is tomorrow: today the person is a year younger
+    bool marked;
+    std::u16string_view sex = u"1";
+  };
+  const Person people[] = {
+      {u"marriagetype", u"2", 18, false, false}, {u"marriagetype", u"2", 18, true, true},
+      {u"marriagetype", u"4", 18, true, true},   {u"edulevel", u"70", 7, false, false},
+      {u"edulevel", u"70", 7, true, true},       {u"edulevel", u"80", 7, true, false},
+      {u"edulevel", u"A0", 7, false, true},      {u"edulevel", u"A0", 7, true, false},
+      {u"edulevel", u"14", 11, false, false},    {u"edulevel", u"14", 11, true, true},
+      {u"edulevel", u"20", 11, true, false},     {u"suit", u"01", 15, false, false},
+      {u"suit", u"01", 15, true, true},          {u"Polity", u"03", 14, false, false},
+      {u"Polity", u"03", 14, true, true},        {u"Polity", u"03", 28, false, true},
+      {u"Polity", u"03", 28, true, false},       {u"Polity", u"01", 18, false, false},
+      {u"Polity", u"01", 18, true, true},        {u"Polity", u"02", 18, true, true},
+      {u"Polity", u"04", 18, true, true},        {u"Polity", u"11", 18, true, true},
+      {u"Polity", u"12", 18, true, false},       {u"militarytype", u"4", 12, false, false},
+      {u"militarytype", u"4", 12, true, true},   {u"militarytype", u"4", 66, false, true},
+      {u"militarytype", u"4", 66, true, false},  {u"militarytype", u"2", 18, false, false},
+      {u"militarytype", u"2", 18, true, true},   {u"militarytype", u"2", 36, false, true},
+      {u"militarytype", u"2", 36, true, false},  {u"militarytype", u"3", 18, false, false},
+      {u"militarytype", u"3", 18, true, true},   {u"militarytype", u"3", 56, false, true},
+      {u"militarytype", u"3", 56, true, false},  {u"militarytype", u"1", 12, false, false},
+      {u"militarytype", u"1", 12, true, true},   {u"personkind", u"37", 18, false, false},
+      {u"personkind", u"37", 18, true, true},    {u"personkind", u"26", 16, false, false},
+      {u"personkind", u"26", 16, true, true},    {u"personkind", u"27", 16, true, false},
+      {u"personkind", u"80", 45, false, false, u"2"}, {u"personkind", u"80", 45, true, true, u"2"},
+      {u"personkind", u"80", 50, false, false, u"1"}, {u"personkind", u"80", 50, true, true, u"1"},
+      {u"personkind", u"80", 49, false, false, u"2"},
+  };
+  int y = 0, m = 0, d = 0;
+  today.ToYmd(y, m, d);
+  for (std::size_t i = 0; i < std::size(people); ++i) {
+    const Person& p = people[i];
+    const Value born = Value::FromDate(pb::Date::FromYmd(y - p.turns, m, d + (p.tomorrow ? 1 : 0)));
+    // Codes that fit every age, but the one under test.
+    const Value host[] = {Value::Long(static_cast<std::int32_t>(i + 1)), born, T(p.sex)};
+    ASSERT_EQ(t.Execute(u"insert into tc_ge_personinfo values (?, 0, ?, '1', '90', '99', '13', "
+                        u"'5', '90', ?)",
+                        host),
+              0);
+    const Value set[] = {T(p.code), Value::Long(static_cast<std::int32_t>(i + 1))};
+    ASSERT_EQ(t.Execute(u"update tc_ge_personinfo set " + std::u16string(p.column) +
+                            u" = ? where id = ?",
+                        set),
+              0);
+  }
+  t.Commit();
+  RunPersonAgeMarks(t);
+  auto q = t.OpenQuery(u"select issave from tc_ge_personinfo order by id");
+  ASSERT_TRUE(q.has_value());
+  for (const Person& p : people) {
+    ASSERT_EQ(q->Step(), pb::StepResult::Row);
+    EXPECT_EQ(q->Column(0, pb::Kind::Long)->long_value(), p.marked ? 4 : 0)
+        << pb::Utf16ToUtf8(p.column) << " " << pb::Utf16ToUtf8(p.code) << " turning " << p.turns
+        << (p.tomorrow ? " tomorrow" : " today") << " sex " << pb::Utf16ToUtf8(p.sex);
+  }
   pb::SetToday(std::nullopt);
 }
 
