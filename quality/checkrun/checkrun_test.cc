@@ -426,6 +426,74 @@ void KeepItems(w_dorvex& w, std::initializer_list<std::u16string_view> keys) {
   }
 }
 
+// The narrowing after a run keeps an item for any one of its three reasons and drops an item
+// with none. Five items over disjoint records of one table: failing records only (kept for its
+// error count alone), temporarily saved records only (for issave1 alone), migrated records
+// only (error count and issave3), nothing to attend to (dropped), and a view whose condition
+// compares with a capital letter, which the plain rewrite lowers: its migrated record is seen by
+// issave3 alone.
+TEST_F(CheckRunTest, TheNarrowingKeepsAnItemForEachReasonAloneAndDropsOneWithNone) {
+  Open();
+  ASSERT_EQ(client::sqlca.Execute(u"delete from tc_ge_building"), 0);
+  for (std::u16string_view row : {u"1, 'x', 4", u"2, 'x', 0", u"3, 'x', 1", u"4, 'x', 0",
+                                  u"5, 'x', 3", u"6, 'x', 0", u"7, 'x', 0", u"8, 'x', 0",
+                                  u"9, 'B', 0", u"10, 'b', 3"}) {
+    ASSERT_EQ(client::sqlca.Execute(u"insert into tc_ge_building (buildingid, buildingname, "
+                                    u"issave) values (" + std::u16string(row) + u")"),
+              0);
+  }
+  client::sqlca.Commit();
+  const std::string columns =
+      std::string(kIdColumn) +
+      "column buildingname\n  type char(50)\n  dbname \"tc_ge_building.buildingname\"\n"
+      "  update yes\n"
+      "column issave\n  type char(1)\n  dbname \"tc_ge_building.issave\"\n  update yes\n";
+  const std::string select =
+      "SELECT tc_ge_building.buildingid, tc_ge_building.buildingname, tc_ge_building.issave "
+      "FROM tc_ge_building WHERE ";
+  const struct {
+    std::u16string_view key;
+    std::string where;
+    bool listed;
+  } items[] = {{u"t_fail", "tc_ge_building.buildingid IN (1, 2)", true},
+               {u"t_temp", "tc_ge_building.buildingid IN (3, 4)", true},
+               {u"t_migr", "tc_ge_building.buildingid IN (5, 6)", true},
+               {u"t_none", "tc_ge_building.buildingid IN (7, 8)", false},
+               {u"t_case", "tc_ge_building.buildingname = 'B'", true}};
+  KeepItems(*w, {u"ge_building", u"ge_houseinfo", u"ge_rpr", u"og_company", u"og_companyequip"});
+  pb::DwEngine& head = w->dw_head->engine();
+  ASSERT_EQ(head.RowCount(), 5);
+  for (long r = 1; r <= 5; ++r) {
+    const auto& item = items[r - 1];
+    RegisterView("d_" + pb::Utf16ToUtf8(item.key) + "_f", select + item.where, columns);
+    head.SetItem(r, u"ename", Value::Text(std::u16string(item.key)));
+  }
+
+  RunCheck(*w, 1);
+  ASSERT_NE(w->sle_degree->Text(), u"100");
+  std::vector<std::u16string> listed, dropped;
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    listed.push_back(pb::StringOf(head.GetItemString(r, u"ename")));
+  }
+  for (long r = 1; r <= head.FilteredCount(); ++r) {
+    dropped.push_back(pb::StringOf(head.GetItemString(r, u"ename", pb::DwBuffer::Filter)));
+  }
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"t_fail", u"t_temp", u"t_migr", u"t_case"}));
+  EXPECT_EQ(dropped, std::vector<std::u16string>{u"t_none"});
+
+  Unfilter();
+  const auto counts = [&](std::u16string_view key) {
+    const CheckItem c = ReadCheckItem(head, ItemRow(*w, key));
+    return std::vector<double>{c.rowcount, c.errorcount, c.issave1, c.issave3};
+  };
+  // rowcount, errorcount, issave1, issave3: each item stands for the reason it is meant to.
+  EXPECT_EQ(counts(u"t_fail"), (std::vector<double>{2, 1, 0, 0}));
+  EXPECT_EQ(counts(u"t_temp"), (std::vector<double>{2, 0, 1, 0}));
+  EXPECT_EQ(counts(u"t_migr"), (std::vector<double>{2, 1, 0, 1}));
+  EXPECT_EQ(counts(u"t_none"), (std::vector<double>{2, 0, 0, 0}));
+  EXPECT_EQ(counts(u"t_case"), (std::vector<double>{1, 0, 0, 1}));
+}
+
 TEST_F(CheckRunTest, StateColumnOfTwoTableViewsAndOfViewsWithoutOne) {
   Open();
   RegisterView("d_t_nostate_f",
