@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,78 @@ TEST_F(CheckRunTest, FullRunCountsMarksReportsAndStoresTheRateShown) {
   head.Filter();
   EXPECT_EQ(w->is_ename, pb::StringOf(head.GetItemString(1, u"ename")));
   EXPECT_EQ(w->hpb_1->Position(), head.RowCount() + head.FilteredCount());
+}
+
+// One record of each of the twelve record types breaks every rule of its type (a five-year-old
+// married person with education, speciality, political, military and occupation codes, a rented
+// house without owner or telephone, amounts of 0 without goods): each rule's finding carries its
+// message exactly, once, under the item of its record type.
+TEST_F(CheckRunTest, EveryFixedRuleReportsItsOwnMessage) {
+  const struct {
+    std::u16string_view key;
+    std::u16string_view breaks;  // the assignments that make the record break every rule
+    std::vector<std::u16string_view> messages;
+  } rules[] = {
+      {u"ge_houseinfo", u"isrent = '1', personname = null, contactphone = null",
+       {u"出租房屋的产权单位名称或房主姓名不能为空", u"出租房屋的联系电话不能为空"}},
+      {u"ge_personinfo",
+       u"birthdate = ?, marriagetype = '2', edulevel = '70', suit = '01', Polity = '03', "
+       u"militarytype = '4', personkind = '37'",
+       {u"年龄与婚姻状况不符", u"年龄与文化程度不符", u"年龄与特长不符", u"年龄与政治面貌不符",
+        u"年龄与兵役状况不符", u"年龄与从业状况不符"}},
+      {u"og_company", u"ispartyorg = '1', partycontactman = null",
+       {u"建立党组织的单位，党组织工作联系人不能为空"}},
+      {u"og_companyequip", u"usearea = 0", {u"使用面积不能为0"}},
+      {u"ds_suggestionpath", u"principalcount = 0", {u"负责人数不能为0"}},
+      {u"ds_candidater", u"formeridentity = '01', havevisadate = null",
+       {u"持证人员持证时间不能为空"}},
+      {u"pe_twonewpartyorg", u"orgmembernum = 0, partymembernum = 0",
+       {u"组成人数不能为0", u"党员人数不能为0"}},
+      {u"sv_mlpfamilyinfo", u"ministermoney = 0, ministerdate = 0",
+       {u"低保救助（元）不能为0", u"低保救助时限（月）不能为0"}},
+      {u"sv_mlpfamilymember",
+       u"isprotect = '1', standardpropo = 0, ministermoney = 0, ministerdate = 0",
+       {u"参加低保的家庭成员，低保金标准（元）不能为0", u"参加低保的家庭成员，低保救助（元）不能为0",
+        u"参加低保的家庭成员，低保救助时限（月）不能为0"}},
+      {u"sv_hchelprecord", u"givehelpmoney = 0, givehelpthing = null, servicecontent = null",
+       {u"发放助残金、发放助残物品名称、服务内容不能同时为空（或0）"}},
+      {u"sv_societytreatment", u"treatmentmoney = 0, treatmentthing = null",
+       {u"优待金额、优待物品不能同时为空（或0）"}},
+      {u"sv_eldtroubleelder", u"ministermoney = 0, ministerthing = null",
+       {u"救助金额（元）、救助物品不能同时为空（或0）"}},
+  };
+  Open();
+  for (const auto& rule : rules) {
+    const std::u16string table = u"tc_" + std::u16string(rule.key);
+    // The person's birthdate, where the assignments ask for one: five years old today.
+    const Value born[] = {Value::FromDate(pb::Date::FromYmd(2021, 1, 1))};
+    const std::size_t hosts = rule.breaks.find(u'?') == std::u16string_view::npos ? 0 : 1;
+    ASSERT_EQ(client::sqlca.Execute(u"update " + table + u" set " + std::u16string(rule.breaks) +
+                                        u", issave = 4 where rowid = (select min(rowid) from " +
+                                        table + u")",
+                                    std::span<const Value>(born, hosts)),
+              0)
+        << pb::Utf16ToUtf8(client::sqlca.SQLErrText);
+  }
+  client::sqlca.Commit();
+  RunCheck(*w, 1);
+  Unfilter();
+  std::size_t checked = 0;
+  for (const auto& rule : rules) {
+    SCOPED_TRACE(pb::Utf16ToUtf8(rule.key));
+    const long row = ItemRow(*w, rule.key);
+    ASSERT_GT(row, 0);
+    const std::vector<Finding> findings =
+        FindingsOf(*w, w->dw_head->engine().GetItemNumber(row, u"nameorder").AsDouble());
+    for (std::u16string_view message : rule.messages) {
+      EXPECT_EQ(std::count_if(findings.begin(), findings.end(),
+                              [&](const Finding& f) { return f.content == message; }),
+                1)
+          << pb::Utf16ToUtf8(message);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 22u);
 }
 
 TEST_F(CheckRunTest, CancelOrTitleBarCloseChangesNothing) {
