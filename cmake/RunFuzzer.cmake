@@ -1,5 +1,6 @@
-# Runs one libFuzzer target on a scratch copy of its seed corpus, so that the committed seeds
-# never grow. Invoked by the tests that dorvex_fuzzer() registers.
+# Runs one libFuzzer target on a scratch copy of its stored corpus (the seeds and the grown corpus
+# in their folder "grown"), so that the committed corpus never grows. Invoked by the tests that
+# dorvex_fuzzer() registers.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 if(SEEDS AND EXISTS ${SEEDS})

@@ -47,6 +47,6 @@ endif()
 
 dorvex_fuzzer(probe_profile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile_fuzz.cc
   LIBS win32_system CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile_corpus
-  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile.dict SECONDS 20)
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile.dict)
 dorvex_fuzzer(probe_reply_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reply_fuzz.cc
-  LIBS probe_check CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reply_corpus SECONDS 20)
+  LIBS probe_check CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reply_corpus)

@@ -12,7 +12,7 @@ dorvex_test(pb_dw_model_test SOURCES dw_model_test.cc LIBS pb_dw)
 dorvex_test(pb_dw_library_calls_test SOURCES dw_library_calls_test.cc LIBS pb_dw)
 dorvex_fuzzer(pb_dw_modify_fuzz SOURCES fuzz/dw_modify_fuzz.cc LIBS pb_dw
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw_modify_corpus
-  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw.dict SECONDS 10)
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw.dict MAX_LEN 65536)
 dorvex_fuzzer(pb_dw_format_fuzz SOURCES fuzz/dw_format_fuzz.cc LIBS pb_dw
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw_format_corpus
-  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw.dict SECONDS 10)
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw.dict MAX_LEN 65536)

@@ -6,4 +6,4 @@ target_link_libraries(pb_expr PUBLIC pb_core)
 dorvex_test(pb_expr_test SOURCES expr_test.cc LIBS pb_expr)
 dorvex_fuzzer(pb_expr_fuzz SOURCES fuzz/expr_fuzz.cc LIBS pb_expr
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/expr_corpus
-  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/expr.dict SECONDS 20)
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/expr.dict MAX_LEN 65536)

@@ -8,4 +8,4 @@ dorvex_test(pb_core_test
   LIBS pb_core)
 dorvex_fuzzer(pb_match_fuzz SOURCES fuzz/match_fuzz.cc LIBS pb_core
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/match_corpus
-  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/match.dict SECONDS 20)
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/match.dict)

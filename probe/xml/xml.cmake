@@ -24,10 +24,10 @@ dorvex_test(probe_xml_test SOURCES
 
 set(_xml_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 dorvex_fuzzer(xml_parse_fuzz SOURCES ${_xml_fuzz}/parse_fuzz.cc LIBS probe_xml
-  CORPUS ${_xml_fuzz}/parse_corpus DICT ${_xml_fuzz}/xml.dict)
+  CORPUS ${_xml_fuzz}/parse_corpus DICT ${_xml_fuzz}/xml.dict MAX_LEN 262144)
 dorvex_fuzzer(xml_file_fuzz SOURCES ${_xml_fuzz}/file_fuzz.cc LIBS probe_xml
-  CORPUS ${_xml_fuzz}/file_corpus DICT ${_xml_fuzz}/xml.dict)
+  CORPUS ${_xml_fuzz}/file_corpus DICT ${_xml_fuzz}/xml.dict MAX_LEN 262144)
 dorvex_fuzzer(xml_edit_fuzz SOURCES ${_xml_fuzz}/edit_fuzz.cc LIBS probe_xml
   CORPUS ${_xml_fuzz}/edit_corpus)
 dorvex_fuzzer(xml_convert_fuzz SOURCES ${_xml_fuzz}/convert_fuzz.cc LIBS probe_xml
-  CORPUS ${_xml_fuzz}/convert_corpus)
+  CORPUS ${_xml_fuzz}/convert_corpus MAX_LEN 262144)

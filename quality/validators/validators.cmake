@@ -16,10 +16,10 @@ dorvex_test(quality_check_pop_test SOURCES m_check_pop_test.cc LIBS quality_chec
 
 set(_vdir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 dorvex_fuzzer(quality_blank_fuzz SOURCES fuzz/blank_fuzz.cc LIBS quality_validators pb_utf
-  CORPUS ${_vdir}/blank_corpus SECONDS 10)
+  CORPUS ${_vdir}/blank_corpus)
 dorvex_fuzzer(quality_namenorm_fuzz SOURCES fuzz/namenorm_fuzz.cc LIBS quality_validators pb_utf
-  CORPUS ${_vdir}/namenorm_corpus DICT ${_vdir}/names.dict SECONDS 10)
+  CORPUS ${_vdir}/namenorm_corpus DICT ${_vdir}/names.dict)
 dorvex_fuzzer(quality_phone_fuzz SOURCES fuzz/phone_fuzz.cc LIBS quality_validators pb_utf
-  CORPUS ${_vdir}/phone_corpus DICT ${_vdir}/sfzh.dict SECONDS 10)
+  CORPUS ${_vdir}/phone_corpus DICT ${_vdir}/sfzh.dict)
 dorvex_fuzzer(quality_sfzh_fuzz SOURCES fuzz/sfzh_fuzz.cc LIBS quality_validators pb_utf
-  CORPUS ${_vdir}/sfzh_corpus DICT ${_vdir}/sfzh.dict SECONDS 10)
+  CORPUS ${_vdir}/sfzh_corpus DICT ${_vdir}/sfzh.dict)
