@@ -1,5 +1,5 @@
 # DataWindow objects and the DataWindow engine.
-add_library(pb_dw dw_def.cc dw_format.cc dw_registry.cc dw_describe.cc dw_display.cc
+add_library(pb_dw dw_def.cc dw_presentation.cc dw_format.cc dw_registry.cc dw_describe.cc dw_display.cc
   dw_store.cc dw_compiled.cc dw_engine.cc dw_retrieve.cc)
 target_include_directories(pb_dw PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pb_dw PUBLIC pb_expr pb_sql pb_core pb_utf PkgConfig::SQLITE3)

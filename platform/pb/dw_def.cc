@@ -210,6 +210,16 @@ int DwDefinition::FindText(std::u16string_view n) const {
   return -1;
 }
 
+int DwDefinition::FindLine(std::u16string_view n) const {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (NameEquals(lines[i].name, n)) return int(i);
+  return -1;
+}
+
+bool DwDefinition::HasObject(std::u16string_view n) const {
+  return FindColumn(n) >= 0 || FindCompute(n) >= 0 || FindText(n) >= 0 || FindLine(n) >= 0;
+}
+
 bool IsOneSelect(std::u16string_view sql) {
   return IsOneReadQuery(sql, Dialect::Sqlite) && IsOneReadQuery(sql, Dialect::Postgres);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pb/dw_presentation.h"
 #include "platform/pb/value.h"
 
 namespace pb {
@@ -44,18 +45,22 @@ struct DwColumn {
   bool key = false;
   bool updatable = false;
   bool suppress = false;       // suppress repeated values in the display
+  DwLook look;
 };
 
 struct DwCompute {
   std::u16string name;
   std::u16string expression;
   std::u16string format;
+  DwLook look;
 };
 
-// A text object, such as the header "<col>_t" of a column.
+// A text object, such as the header "<col>_t" of a column, or a group box with its title.
 struct DwText {
   std::u16string name;
   std::u16string text;
+  DwLook look;
+  bool group_box = false;
 };
 
 struct DwArgument {
@@ -79,11 +84,19 @@ struct DwDefinition {
   std::vector<DwColumn> columns;
   std::vector<DwCompute> computes;
   std::vector<DwText> texts;
+  std::vector<DwLine> lines;
+
+  // Presentation: band heights and the object's background colour.
+  DwBands bands;
+  DwPropValue color{u"1073741824", u""};
 
   // 0-based index of the column named `name` (any case), -1 when there is none.
   int FindColumn(std::u16string_view name) const;
   int FindCompute(std::u16string_view name) const;
   int FindText(std::u16string_view name) const;
+  int FindLine(std::u16string_view name) const;
+  // True when a column, computed field, text or line is called `name`.
+  bool HasObject(std::u16string_view name) const;
 };
 
 // True when `sql` is exactly one read-only query: it begins with SELECT or WITH, nothing but

@@ -175,6 +175,7 @@ void DwEngine::Install(std::optional<DwDefinition> def) {
 }
 
 void DwEngine::Recompile() {
+  property_exprs_.clear();
   auto c = std::make_unique<DwCompiled>(*def_);
   if (!def_->filter.empty()) c->filter = Expression::Compile(def_->filter, *c);
   if (auto keys = c->CompileSort(def_->sort)) c->sort = std::move(*keys);
@@ -634,6 +635,24 @@ int DwEngine::SetSQLSelect(std::u16string_view sql) {
 std::u16string DwEngine::Describe(std::u16string_view attributes) const {
   if (!def_) return u"!";
   return DescribeDefinition(*def_, attributes);
+}
+
+std::u16string DwEngine::PropertyValue(const DwPropValue& p, long row) const {
+  if (p.expression.empty() || !compiled_) return p.value;
+  const std::optional<Expression>* expr = nullptr;
+  for (const auto& [text, e] : property_exprs_)
+    if (text == p.expression) expr = &e;
+  if (!expr) {
+    property_exprs_.emplace_back(p.expression, Expression::Compile(p.expression, *compiled_));
+    expr = &property_exprs_.back().second;
+  }
+  const std::int64_t slot = Slot(row, DwBuffer::Primary);
+  if (!*expr || slot < 0) return p.value;
+  Value v = (*expr)->Evaluate(RowView(*this, std::uint32_t(slot), std::int32_t(row)));
+  if (v.is_null()) return p.value;
+  // A condition (a visible flag written as a comparison) reads as the runtime's 1 or 0.
+  if (v.kind() == Kind::Boolean) return v.boolean() ? u"1" : u"0";
+  return StringOf(v);
 }
 
 std::u16string DwEngine::Modify(std::u16string_view assignments) {

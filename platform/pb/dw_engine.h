@@ -24,6 +24,7 @@
 
 #include "platform/pb/dw_def.h"
 #include "platform/pb/dw_registry.h"
+#include "platform/pb/expr.h"
 #include "platform/pb/value.h"
 
 namespace pb {
@@ -173,6 +174,10 @@ class DwEngine {
   int SetSQLSelect(std::u16string_view sql);
   std::u16string Describe(std::u16string_view attributes) const;
   std::u16string Modify(std::u16string_view assignments);
+  // A presentation property (colour, visible flag, ...) of visible row `row`: its constant, or
+  // its expression evaluated on that row, as text ("12278274" for rgb(2,90,187)). The constant
+  // stands where the expression does not compile, gives null, or the row does not exist.
+  std::u16string PropertyValue(const DwPropValue& p, long row) const;
 
  private:
   friend struct DwRows;
@@ -211,6 +216,8 @@ class DwEngine {
     std::vector<int> order;
   };
   std::optional<ParameterOrder> parameter_order_;
+  // Property expressions compiled for PropertyValue, by text; emptied when the object changes.
+  mutable std::vector<std::pair<std::u16string, std::optional<Expression>>> property_exprs_;
 };
 
 }  // namespace pb

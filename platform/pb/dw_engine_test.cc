@@ -611,6 +611,45 @@ TEST_F(DwEngineTest, DisplayTextAppliesFormatsComputedFieldsAndSuppression) {
   EXPECT_EQ(dw.GetDisplayText(4, u"name"), u"b");
 }
 
+TEST_F(DwEngineTest, PropertyExpressionsAreEvaluatedPerRow) {
+  DwEngine dw(&registry);
+  Open(dw);
+  ASSERT_EQ(dw.Retrieve(), 4);
+  ASSERT_EQ(dw.Modify(u"name.Color='0~tif(errorcount > 1, rgb(2,90,187), rgb(255,0,0))' "
+                      u"name.Visible='1~tissave <> ~\"3~\"' "
+                      u"pc.Background.Color='16777215~tif(isnull(score), 255, rowcount1)'"),
+            u"");
+  const DwDefinition& d = *dw.definition();
+  const DwLook& name = d.columns[d.FindColumn(u"name")].look;
+  const DwLook& pc = d.computes[d.FindCompute(u"pc")].look;
+  struct Case {
+    long row;
+    const char16_t* color;       // errorcount 1, 3, 0, 2
+    const char16_t* visible;     // issave '0', '1', '3', '0'
+    const char16_t* background;  // score 0.5, -0.2, null, 1; rowcount1 2, 0, 0, 3
+  } cases[] = {
+      {1, u"255", u"1", u"2"},
+      {2, u"12278274", u"1", u"0"},
+      {3, u"255", u"0", u"255"},
+      {4, u"12278274", u"1", u"3"},
+      {5, u"0", u"1", u"16777215"},  // no such row: the constants
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dw.PropertyValue(name.color, c.row), c.color) << c.row;
+    EXPECT_EQ(dw.PropertyValue(name.visible, c.row), c.visible) << c.row;
+    EXPECT_EQ(dw.PropertyValue(pc.background_color, c.row), c.background) << c.row;
+  }
+  // Rows are counted in the current order, after a sort.
+  ASSERT_EQ(dw.SetSort(u"id D"), 1);
+  ASSERT_EQ(dw.Sort(), 1);
+  EXPECT_EQ(dw.PropertyValue(name.color, 1), u"12278274");
+  EXPECT_EQ(dw.PropertyValue(name.color, 2), u"255");
+  // A constant needs no row; an expression that gives null falls back to the constant.
+  EXPECT_EQ(dw.PropertyValue(DwPropValue{u"67108864", u""}, 0), u"67108864");
+  EXPECT_EQ(dw.PropertyValue(DwPropValue{u"7", u"if(isnull(score), score, 1)"}, 2), u"7");
+  EXPECT_EQ(dw.PropertyValue(DwPropValue{u"7", u"nosuch + 1"}, 1), u"7");
+}
+
 TEST_F(DwEngineTest, ChangeFlagsAndReadOnlyEditing) {
   DwEngine dw(&registry);
   Open(dw);

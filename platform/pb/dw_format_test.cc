@@ -122,6 +122,30 @@ TEST(DwFormat, FaultsNameTheirLine) {
       {"datawindow d\ncolumn 1a\n", 2},
       {"datawindow d\ncolumn a\n  type long\n  key maybe\n", 4},
       {"datawindow d\n\xff\n", 1},
+      // Presentation lines.
+      {"datawindow d\nband middle 10\n", 2},
+      {"datawindow d\nband header -1\n", 2},
+      {"datawindow d\nband header\n", 2},
+      {"datawindow d\ncolor white\n", 2},
+      {"datawindow d\ncolumn a\n  type long\n  at 1 2 3\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  at 1 2 -3 4\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  at 40000 2 3 4\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  band body\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  font_weight bold\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  alignment middle\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  border 7\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  visible perhaps\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  color 0 \"a = 1\" x\n", 4},
+      {"datawindow d\ncolumn a\n  type long\n  tab -1\n", 4},
+      {"datawindow d\ncompute c\n  expression \"1\"\n  tab 10\n", 4},
+      {"datawindow d\ntext t\n  value \"x\"\n  size 10\n", 4},
+      {"datawindow d\nline l\n  points 1 2 3\n", 3},
+      {"datawindow d\nline l\n  at 1 2 3 4\n", 3},
+      {"datawindow d\nline l\n  pen_width -2\n", 3},
+      {"datawindow d\ncolumn l\n  type long\nline l\n", 4},
+      // An expression that names no column is refused once the whole object is read.
+      {"datawindow d\ncolumn a\n  type long\n  color 0 \"if(b = 1, 255, 0)\"\n", 0},
+      {"datawindow d\nline l\n  pen_color 0 \"if(\"\n", 0},
   };
   for (const Case& c : cases) {
     DwParseResult r = ParseDefinition(c.text);
@@ -130,6 +154,87 @@ TEST(DwFormat, FaultsNameTheirLine) {
     if (c.line > 0) {
       EXPECT_EQ(r.line, c.line) << c.text << Utf16ToUtf8(r.message);
     }
+  }
+}
+
+TEST(DwFormat, PresentationRoundTrips) {
+  const char* text = R"X(datawindow d_look
+style freeform
+band header 0
+band detail 1340
+color 134217752
+column a
+  type long
+  at 457 144 261 56
+  font_face "Arial"
+  font_height -10
+  font_weight 700
+  font_charset 0
+  color 0 "if(a = 1, rgb(2,90,187), rgb(0,0,0))"
+  background 16777215
+  alignment center
+  border lowered
+  visible no "a > 0"
+  tab 10
+column b
+  type long
+  header "B"
+compute c
+  expression "a + 1"
+  band footer
+  at -5 0 10 10
+groupbox gb
+  value "框"
+  at 14 20 1769 472
+text a_t
+  value "A"
+  at 32 144 393 56
+  alignment right
+line l_2
+  band header
+  points 443 108 443 1328
+  pen_width 2
+  pen_color 134217741 "if(a = 1, 1, 2)"
+  visible no
+)X";
+  DwParseResult r = ParseDefinition(text);
+  ASSERT_TRUE(r.definition) << Utf16ToUtf8(r.message);
+  const DwDefinition& d = *r.definition;
+  EXPECT_EQ(d.bands.header, 0);
+  EXPECT_EQ(d.bands.detail, 1340);
+  EXPECT_EQ(d.color.value, u"134217752");
+  const DwLook& a = d.columns[0].look;
+  EXPECT_TRUE(a.placed);
+  EXPECT_EQ(a.x, 457);
+  EXPECT_EQ(a.height, 56);
+  EXPECT_EQ(a.font, (DwFont{u"Arial", -10, 700, 0}));
+  EXPECT_EQ(a.color, (DwPropValue{u"0", u"if(a = 1, rgb(2,90,187), rgb(0,0,0))"}));
+  EXPECT_EQ(a.alignment, DwAlign::Center);
+  EXPECT_EQ(a.border, DwBorder::Lowered);
+  EXPECT_EQ(a.visible, (DwPropValue{u"0", u"a > 0"}));
+  EXPECT_EQ(a.tab_sequence, 10);
+  EXPECT_FALSE(d.columns[1].look.placed);
+  EXPECT_EQ(d.computes[0].look.band, DwBand::Footer);
+  EXPECT_TRUE(d.texts[d.FindText(u"gb")].group_box);
+  ASSERT_EQ(d.lines.size(), 1u);
+  EXPECT_EQ(d.lines[0].y2, 1328);
+  EXPECT_EQ(d.lines[0].band, DwBand::Header);
+
+  std::string once = WriteDefinition(d);
+  DwParseResult again = ParseDefinition(once);
+  ASSERT_TRUE(again.definition) << Utf16ToUtf8(again.message) << "\n" << once;
+  EXPECT_EQ(WriteDefinition(*again.definition), once);
+  const DwDefinition& e = *again.definition;
+  EXPECT_EQ(e.bands, d.bands);
+  EXPECT_EQ(e.color, d.color);
+  EXPECT_EQ(e.columns[0].look, a);
+  EXPECT_EQ(e.computes[0].look, d.computes[0].look);
+  EXPECT_EQ(e.lines, d.lines);
+  for (const DwText& x : d.texts) {
+    int i = e.FindText(x.name);
+    ASSERT_GE(i, 0) << Utf16ToUtf8(x.name);
+    EXPECT_EQ(e.texts[i].look, x.look) << Utf16ToUtf8(x.name);
+    EXPECT_EQ(e.texts[i].group_box, x.group_box) << Utf16ToUtf8(x.name);
   }
 }
 

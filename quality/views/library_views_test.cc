@@ -214,6 +214,157 @@ TEST_F(ViewsTest, FindingShareOfFailingRecords) {
   EXPECT_EQ(ReadFinding(dw, 4).errorcount, std::nullopt);
 }
 
+// The look of every library object as Describe answers it.
+TEST_F(ViewsTest, DescribeAnswersTheLook) {
+  const char16_t* blue = u"\"0\tif(  isbright = 1, rgb(2,90,187), rgb(0,0,0) )\"";
+  struct Case {
+    const char16_t* view;
+    std::u16string ask;
+    std::u16string answer;
+  } cases[] = {
+      {u"d_checks", u"DataWindow.Processing DataWindow.Header.Height", u"1\n72"},
+      {u"d_checks", u"content.Width errorcount.Width compute_2.Width", u"937\n347\n247"},
+      {u"d_checks", u"content.X errorcount.X compute_2.X", u"9\n955\n1311"},
+      {u"d_checks", u"content.Color", blue},
+      {u"d_checks", u"errorcount.Color", blue},
+      {u"d_checks", u"compute_2.Color compute_2.Format", std::u16string(blue) + u"\n0.00%"},
+      {u"d_checks", u"content_t.Font.Face content_t.Font.Weight content.Font.Weight",
+       u"宋体\n700\n400"},
+      {u"d_checks", u"content_t.Text errorcount_t.Text errordegree_t.Text",
+       u"检查内容\n不合格记录数\n不合格率"},
+      {u"d_checks", u"content_t.Band errordegree_t.X errordegree_t.Width", u"header\n1311\n247"},
+      {u"d_checks", u"nameorder.Visible rowcount.Visible isbright.Visible note.Visible",
+       u"0\n0\n0\n0"},
+      {u"d_checks", u"condition.Visible tablesql.Visible content.Visible", u"0\n0\n1"},
+      {u"d_tables", u"DataWindow.Header.Height DataWindow.Detail.Height DataWindow.Color",
+       u"116\n84\n16777215"},
+      {u"d_tables", u"cat.X cat.Width cname.X cname.Width", u"9\n347\n366\n640"},
+      {u"d_tables", u"rowcount.X rowcount.Width rowcount1.X rowcount1.Width",
+       u"1015\n178\n1202\n201"},
+      {u"d_tables", u"issave1.X issave1.Width issave3.X issave3.Width compute_2.X compute_2.Width",
+       u"1413\n215\n1637\n206\n1851\n201"},
+      {u"d_tables", u"cat.Alignment cname.Alignment rowcount.Alignment rowcount1.Alignment",
+       u"0\n0\n1\n2"},
+      {u"d_tables", u"issave1.Alignment issave3.Alignment compute_2.Alignment", u"2\n2\n1"},
+      {u"d_tables", u"cat.TabSequence cname.TabSequence rowcount.TabSequence",
+       u"10\n20\n30"},
+      {u"d_tables", u"issave1.TabSequence issave3.TabSequence", u"40\n50"},
+      {u"d_tables", u"DataWindow.Sparse", u"cat"},
+      {u"d_tables", u"cat_t.Alignment cat_t.Font.Weight cat_t.Color cat_t.Background.Color",
+       u"2\n700\n0\n1073741824"},
+      {u"d_tables", u"issave1_t.Color issave3_t.Background.Color t_1.Text t_2.X",
+       u"33554432\n16777215\n合格记录数\n1851"},
+      {u"d_tables", u"rowcount1.Background.Color issave3.Background.Color",
+       u"16777215\n16777215"},
+      {u"d_tables", u"compute_2.Background.Color issave1.Background.Color",
+       u"16777215\n1073741824"},
+      {u"d_tables", u"cat.Background.Mode cname.Background.Mode rowcount.Background.Mode",
+       u"1\n1\n1"},
+      {u"d_tables", u"ename.Visible errorcount.Visible save3condition.Visible", u"0\n0\n0"},
+      {u"d_waitdeal", u"DataWindow.Header.Height DataWindow.Detail.Height DataWindow.Color",
+       u"68\n84\n16777215"},
+      {u"d_waitdeal", u"cat.X cat.Width cname.X cname.Width rowcount.X rowcount.Width",
+       u"9\n402\n421\n713\n1143\n293"},
+      {u"d_waitdeal", u"cat.Alignment cname.Alignment rowcount.Alignment DataWindow.Sparse",
+       u"0\n0\n1\ncat"},
+      {u"d_waitdeal", u"rowcount_t.Text rowcount_t.Font.Weight rowcount.Font.Weight",
+       u"待办数量\n700\n400"},
+      {u"d_waitdeal", u"cat_t.Font.Height cat_t.Font.CharSet cat_t.Background.Color",
+       u"-9\n134\n1073741824"},
+      {u"d_dealitem", u"DataWindow.Header.Height DataWindow.Detail.Height", u"72\n84"},
+      {u"d_dealitem", u"content_t.X content_t.Y content_t.Width content_t.Height",
+       u"9\n8\n937\n56"},
+      {u"d_dealitem", u"errorcount_t.X errorcount_t.Width errorcount_t.Font.Weight",
+       u"955\n347\n700"},
+      {u"d_dealitem", u"content.X content.Y content.Width content.Height content.TabSequence",
+       u"9\n4\n937\n76\n10"},
+      {u"d_dealitem", u"rowcount.X rowcount.Width rowcount.TabSequence rowcount.Format",
+       u"955\n347\n20\n[general]"},
+      {u"d_dealitem", u"content.Font.Face content.Font.Height content.Font.CharSet",
+       u"宋体\n-9\n134"},
+      {u"d_dealitem", u"content.Color rowcount.Font.Weight nameorder.Visible", u"0\n400\n0"},
+      {u"d_dorvex", u"DataWindow.Header.Height DataWindow.Detail.Height", u"68\n88"},
+      {u"d_dorvex", u"ts_sysinfo_sysname.Width ts_sysinfo_disptitle.Width", u"585\n741"},
+      {u"d_dorvex", u"ts_sysinfo_sysname.TabSequence ts_sysinfo_disptitle.TabSequence",
+       u"0\n0"},
+      {u"d_dorvex", u"ts_sysinfo_sysname.Font.CharSet ts_sysinfo_sysname_t.Font.Weight",
+       u"0\n700"},
+      {u"d_dorvex", u"ts_sysinfo_sysname_t.Text ts_sysinfo_disptitle_t.Text", u"模块\n项目"},
+      {u"d_dorvex", u"DataWindow.Sparse topid.Visible", u"ts_sysinfo_sysname\n0"},
+      {u"d_dorvexcount", u"DataWindow.Processing DataWindow.Header.Height", u"0\n0"},
+      {u"d_dorvexcount", u"DataWindow.Detail.Height DataWindow.Color", u"1340\n134217752"},
+      {u"d_dorvexcount", u"t_1.X t_1.Y t_1.Width t_1.Height t_1.Text",
+       u"27\n24\n722\n56\n系统不合格数据综合统计报告"},
+      {u"d_dorvexcount", u"l_1.X1 l_1.Y1 l_1.X2 l_1.Y2", u"14\n104\n754\n104"},
+      {u"d_dorvexcount", u"l_2.X1 l_2.Y1 l_2.X2 l_2.Y2", u"443\n108\n443\n1328"},
+      {u"d_dorvexcount", u"l_11.Y1 l_11.Y2 l_11.Type", u"1328\n1328\nline"},
+      {u"d_dorvexcount", u"issave1_t.X issave1_t.Width issave1.X issave1.Width",
+       u"32\n393\n457\n261"},
+      {u"d_dorvexcount", u"issave1_t.Alignment personname_t.Alignment sex_t.Alignment",
+       u"1\n1\n2"},
+      {u"d_dorvexcount", u"issave1.Alignment vote.Alignment idcard3.Format", u"2\n2\n[general]"},
+      {u"d_dorvexcount", u"t_3.Text t_3.Background.Mode idcard3.Background.Mode",
+       u"身份证含有非法字符记录数\n1\n1"},
+      {u"d_dorvexcount", u"issave1.Font.Face issave1.Font.Height", u"宋体\n-9"},
+      {u"d_querynote", u"DataWindow.Processing DataWindow.Detail.Height DataWindow.Color",
+       u"0\n496\n67108864"},
+      {u"d_querynote", u"gb_1.Type gb_1.Text gb_1.X gb_1.Y gb_1.Width gb_1.Height",
+       u"groupbox\n查询模板不合格项目说明\n14\n20\n1769\n472"},
+      {u"d_querynote", u"note.X note.Y note.Width note.Height note.Alignment note.Border",
+       u"32\n84\n1728\n400\n0\n0"},
+      {u"d_querynote", u"note.TabSequence", u"10"},
+      {u"d_selectquerypc", u"DataWindow.Header.Height DataWindow.Detail.Height DataWindow.Color",
+       u"0\n84\n1073741824"},
+      {u"d_selectquerypc", u"pc.X pc.Width pc.Alignment pc.Background.Color isshow.Visible",
+       u"9\n535\n0\n1073741824\n0"},
+      {u"d_selectquerypc_list",
+       u"DataWindow.Header.Height DataWindow.Detail.Height DataWindow.Color", u"0\n84\n67108864"},
+      {u"d_selectquerypc_list", u"pc.X pc.Y pc.Width pc.Height pc.Border pc.Background.Color",
+       u"9\n4\n480\n76\n2\n16777215"},
+      {u"d_selectquerypc_list", u"pc.TabSequence pc.Alignment pc_t.Text pc_t.Band",
+       u"10\n0\nPc\nheader"},
+  };
+  for (const Case& c : cases) {
+    pb::DwEngine dw(&registry);
+    ASSERT_EQ(dw.SetDataObject(c.view), 1) << pb::Utf16ToUtf8(c.view);
+    EXPECT_EQ(pb::Utf16ToUtf8(dw.Describe(c.ask)), pb::Utf16ToUtf8(c.answer))
+        << pb::Utf16ToUtf8(c.view) << ": " << pb::Utf16ToUtf8(c.ask);
+  }
+}
+
+// Every text, field and value of a finding is blue while isbright is 1, black otherwise.
+TEST_F(ViewsTest, FindingColourFollowsIsbright) {
+  pb::DwEngine dw(&registry);
+  ASSERT_EQ(dw.SetDataObject(u"d_checks"), 1);
+  struct Case {
+    std::optional<double> isbright;  // nullopt: the row keeps its initial value
+    bool set_null;
+    const char16_t* colour;
+  } cases[] = {
+      {std::nullopt, false, u"12278274"},  // rgb(2,90,187)
+      {1, false, u"12278274"},
+      {0, false, u"0"},
+      {2, false, u"0"},
+      {std::nullopt, true, u"0"},  // null is not 1
+  };
+  for (const Case& c : cases) {
+    long row = dw.InsertRow(0);
+    if (c.isbright) dw.SetItem(row, u"isbright", Value::Number(*c.isbright));
+    if (c.set_null) dw.SetItem(row, u"isbright", Value::Null(pb::Kind::Number));
+  }
+  const pb::DwDefinition& d = *dw.definition();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const long row = long(i + 1);
+    for (const char16_t* column : {u"content", u"errorcount"})
+      EXPECT_EQ(dw.PropertyValue(d.columns[d.FindColumn(column)].look.color, row),
+                cases[i].colour)
+          << row << " " << pb::Utf16ToUtf8(column);
+    EXPECT_EQ(dw.PropertyValue(d.computes[d.FindCompute(u"compute_2")].look.color, row),
+              cases[i].colour)
+        << row;
+  }
+}
+
 TEST_F(ViewsTest, ModuleNameIsSuppressedInRuns) {
   for (const char16_t* view : {u"d_tables", u"d_waitdeal"}) {
     pb::DwEngine dw(&registry);

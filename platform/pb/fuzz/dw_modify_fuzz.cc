@@ -16,7 +16,8 @@ const pb::DwDefinition& Fixture() {
   static const pb::DwDefinition def = [] {
     pb::DwParseResult r = pb::ParseDefinition(
         "datawindow d_f\nselect \"SELECT a, b FROM t\"\nupdate_table t\n"
-        "column a\n type long\n key\n header \"A\"\ncolumn b\n type char(10)\n tag \"1\"\n"
+        "column a\n type long\n key\n header \"A\"\n at 9 4 100 76\n"
+        " color 0 \"if(a = 1, rgb(2,90,187), 0)\"\ncolumn b\n type char(10)\n tag \"1\"\n"
         " dropdown d_c x y\ncompute c\n expression \"a + 1\"\ntext t1\n value \"x\"\n");
     if (!r.definition) std::abort();
     return *r.definition;
