@@ -608,6 +608,13 @@ int DwEngine::GetChild(std::u16string_view column, DwEngine*& child) {
   return 1;
 }
 
+const DwEngine* DwEngine::FindChild(std::u16string_view column) const {
+  const std::u16string key = LowerName(column);
+  for (const auto& [name, e] : children_)
+    if (name == key) return e.get();
+  return nullptr;
+}
+
 void DwEngine::RowsArrived(bool) {
   for (const DwColumn& c : def_->columns) {
     if (!c.dropdown) continue;

@@ -167,6 +167,9 @@ class DwEngine {
   // The engine of the drop-down DataWindow of column `column`; its list is retrieved (when it
   // has a SELECT without arguments) when this engine gets its first row. 1 or -1.
   int GetChild(std::u16string_view column, DwEngine*& child);
+  // The drop-down DataWindow of column `column` when it exists already (nothing is created or
+  // retrieved), else nullptr: for readers that only show the list's values.
+  const DwEngine* FindChild(std::u16string_view column) const;
 
   // --- SQL and properties -------------------------------------------------------------------
   std::u16string GetSQLSelect() const;

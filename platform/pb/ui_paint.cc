@@ -72,8 +72,10 @@ std::string Escape(std::u16string_view text) {
   return out;
 }
 
-void Canvas::Begin(const Rect& r, std::string_view id, std::string_view extra) {
+void Canvas::Begin(const Rect& r, std::string_view id, std::string_view extra,
+                   std::string_view attributes) {
   out_ += "<div class=\"b\"";
+  out_ += attributes;
   if (!id.empty()) {
     out_ += " id=\"";
     out_ += id;
@@ -127,7 +129,10 @@ void Canvas::Text(const Rect& r, std::u16string_view text, const TextStyle& s,
   if (s.face != u"宋体") out_ += "font-family:" + FontFamily(s.face) + ";";
   out_ += "font-size:" + Px(s.pixels) + ";";
   if (s.weight != 400) out_ += "font-weight:" + std::to_string(s.weight) + ";";
-  out_ += "line-height:" + Px(s.middle && !s.wrap ? std::max(r.h, 1) : s.pixels + 2) + ";";
+  // Lines of wrapped text follow each other at the character height, as the platform spaces
+  // them; a single line centred vertically takes the box's height.
+  out_ += "line-height:" +
+          Px(s.wrap ? s.pixels : s.middle ? std::max(r.h, 1) : s.pixels + 2) + ";";
   out_ += "color:" + CssColor(s.color) + ";";
   if (s.background) out_ += "background:" + CssColor(*s.background) + ";";
   if (s.align == Align::Right) out_ += "text-align:right;";

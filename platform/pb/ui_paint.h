@@ -52,8 +52,10 @@ std::string Escape(std::u16string_view text);
 class Canvas {
  public:
   // Opens a box: children are placed relative to its top left and clipped to it. `id` names
-  // it in the page ("" none); `extra` is more CSS for it.
-  void Begin(const Rect& r, std::string_view id = "", std::string_view extra = "");
+  // it in the page ("" none); `extra` is more CSS for it, `attributes` more HTML attributes
+  // (each with its leading blank).
+  void Begin(const Rect& r, std::string_view id = "", std::string_view extra = "",
+             std::string_view attributes = "");
   void End();
 
   void Fill(const Rect& r, Rgb c);

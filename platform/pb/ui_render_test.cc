@@ -7,9 +7,12 @@
 
 #include <string>
 
+#include "platform/pb/dw_registry.h"
 #include "platform/pb/golden_page.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_control.h"
+#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_render_dw.h"
 #include "platform/pb/ui_tab.h"
 #include "platform/pb/ui_window.h"
 
@@ -179,6 +182,118 @@ TEST_F(RenderTest, ResponseWindowOverItsParent) {
   // down, from the page margin.
   EXPECT_NE(page.find("id=\"w_sample\" style=\"left:-13px;top:6px;"), std::string::npos);
   EXPECT_LT(page.find("id=\"w_tabs\""), page.find("id=\"w_sample\""));
+}
+
+// A list of many rows: the module column suppresses repeats, the count is blue above 5.
+constexpr char kList[] = R"X(datawindow d_list
+style grid
+band header 72
+band detail 84
+color 16777215
+column cat
+  type "char(20)"
+  suppress yes
+  at 9 4 300 76
+column n
+  type long
+  at 318 4 200 76
+  alignment right
+  color 0 "if( n > 5, rgb(2,90,187), rgb(0,0,0) )"
+text cat_t
+  value "模块"
+  band header
+  at 9 8 300 56
+text n_t
+  value "数量"
+  band header
+  at 318 8 200 56
+)X";
+
+struct ListWindow : Window {
+  // A list 420 units high: 105 pixels, of which the header takes 18 and each row 21, so four
+  // rows show whole and a fifth in part.
+  explicit ListWindow(long rows) : Window(u"w_list") {
+    SetWidth(800);
+    SetHeight(500);
+    SetProperty(u"border", Value::Bool(false));
+    registry.RegisterText(kList);
+    dw = &controls().Add<DataWindowControl>(u"dw_1", u"datawindow", &registry);
+    dw->SetGeometry(0, 0, 700, 420);
+    dw->SetProperty(u"border", Value::Bool(false));
+    dw->SetDataObject(u"d_list");
+    for (long r = 1; r <= rows; ++r) {
+      dw->engine().InsertRow(0);
+      dw->engine().SetItem(r, u"cat", Value::Text((r - 1) / 3 % 2 ? u"户籍" : u"人口"));
+      dw->engine().SetItem(r, u"n", Value::Long(r % 10));
+    }
+  }
+  int RowsDrawn(const std::string& page) const {
+    int n = 0;
+    for (auto at = page.find("data-row="); at != std::string::npos; at = page.find("data-row=", at + 1)) ++n;
+    return n;
+  }
+  DwRegistry registry;
+  DataWindowControl* dw = nullptr;
+};
+
+TEST_F(RenderTest, OnlyTheRowsOnThePageAreDrawn) {
+  ListWindow w(100000);
+  w.dw->engine().ScrollToRow(50000);
+  const std::string page = RenderPage(w);
+  EXPECT_EQ(w.RowsDrawn(page), 5);
+  // The current row is the last whole row on the page: rows 49997 to 50001 are drawn.
+  EXPECT_NE(page.find("data-row=\"49997\""), std::string::npos);
+  EXPECT_NE(page.find("data-row=\"50001\""), std::string::npos);
+  EXPECT_EQ(page.find("data-row=\"49996\""), std::string::npos);
+  EXPECT_LT(page.size(), 20000u);
+}
+
+TEST_F(RenderTest, FirstRowOnThePage) {
+  struct Case {
+    long rows, current, scrolled, first;
+  } cases[] = {
+      {0, 0, 1, 1},     {10, 1, 1, 1},    {10, 4, 1, 1},  {10, 5, 1, 2},  {10, 10, 1, 7},
+      {10, 3, 6, 3},    {10, 7, 6, 6},    {10, 9, 6, 6},  {10, 10, 6, 7}, {10, 1, 99, 1},
+      {10, 10, 99, 10}, {10, 1, -5, 1},
+  };
+  for (const Case& c : cases) {
+    ListWindow w(c.rows);
+    if (c.current > 0) w.dw->engine().ScrollToRow(c.current);
+    w.dw->ScrollTo(c.scrolled);
+    EXPECT_EQ(render::FirstRowOnPage(*w.dw, 4), c.first)
+        << c.rows << " rows, current " << c.current << ", scrolled to " << c.scrolled;
+  }
+}
+
+TEST_F(RenderTest, SuppressedValuesAndColourExpressionsPerRow) {
+  ListWindow w(12);
+  w.dw->ScrollTo(5);
+  w.dw->engine().SetRow(5);
+  const std::string page = RenderPage(w);
+  // Rows 4 to 6 hold 户籍 and rows 7 to 9 人口: on a page from row 5 the value shows on row 5,
+  // the first on the page, and again on row 7 where it changes.
+  auto row = [&](int r) {
+    const auto at = page.find("data-row=\"" + std::to_string(r) + "\"");
+    return page.substr(at, page.find("data-row=", at + 1) - at);
+  };
+  EXPECT_NE(row(5).find(">户籍<"), std::string::npos);
+  EXPECT_EQ(row(6).find(">户籍<"), std::string::npos);
+  EXPECT_NE(row(7).find(">人口<"), std::string::npos);
+  EXPECT_EQ(row(8).find(">人口<"), std::string::npos);
+  // n = row mod 10: blue above 5.
+  EXPECT_NE(row(5).find("color:#000000;text-align:right;\">5<"), std::string::npos);
+  EXPECT_NE(row(6).find("color:#025abb;text-align:right;\">6<"), std::string::npos);
+}
+
+TEST_F(RenderTest, SelectedRowsInTheHighlightColours) {
+  ListWindow w(3);
+  w.dw->engine().SelectRow(2, true);
+  const std::string page = RenderPage(w);
+  const auto at = page.find("data-row=\"2\" data-selected");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(page.find("background:#0a246a", at), std::string::npos);
+  EXPECT_NE(page.find("color:#ffffff;text-align:right;\">2<", at), std::string::npos);
+  EXPECT_EQ(page.find("data-row=\"1\" data-selected"), std::string::npos);
 }
 
 }  // namespace
