@@ -83,21 +83,74 @@ bool IsPostgresConnectionText(std::string_view text) {
   return known;
 }
 
-std::string MaskPassword(std::string_view text) {
-  std::string s(text);
-  if (StartsWith(s, "postgresql://") || StartsWith(s, "postgres://")) {
-    // scheme://user:password@host...: the password runs from the first ':' after the scheme to
-    // the last '@' of the authority.
-    const std::size_t auth = s.find("//") + 2;
-    std::size_t end = s.find_first_of("/?", auth);
-    if (end == std::string::npos) end = s.size();
-    const std::size_t at = s.rfind('@', end);
-    if (at != std::string::npos && at >= auth) {
-      const std::size_t colon = s.find(':', auth);
-      if (colon != std::string::npos && colon < at) s.replace(colon + 1, at - colon - 1, "***");
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// key=value words read as libpq reads them (blanks around '=', a value in single quotes with
+// backslash escapes, or up to the next blank with backslash escapes): every password value is
+// replaced where it stands, whatever the quoting made of it.
+std::string MaskWords(std::string s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    const std::size_t key = i;
+    while (i < s.size() && s[i] != '=' && !IsBlank(s[i])) ++i;
+    const std::string_view name(s.data() + key, i - key);
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    if (i >= s.size() || s[i] != '=') break;  // libpq refuses the text; nothing more is a value
+    ++i;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    const std::size_t value = i;
+    if (i < s.size() && s[i] == '\'') {
+      for (++i; i < s.size() && s[i] != '\''; ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      if (i < s.size()) ++i;  // the closing quote
+    } else {
+      for (; i < s.size() && !IsBlank(s[i]); ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+    }
+    if (name == "password" && i > value) {
+      s.replace(value, i - value, "***");
+      i = value + 3;
     }
   }
-  return Scrub(s, PasswordOf(text));
+  return s;
+}
+
+// An address: the password of scheme://user:password@host and every password=... parameter,
+// percent-encoded or not.
+std::string MaskAddress(std::string s) {
+  // The password runs from the first ':' after the scheme to the last '@' of the authority.
+  const std::size_t auth = s.find("//") + 2;
+  std::size_t end = s.find_first_of("/?", auth);
+  if (end == std::string::npos) end = s.size();
+  const std::size_t at = s.rfind('@', end);
+  if (at != std::string::npos && at >= auth) {
+    const std::size_t colon = s.find(':', auth);
+    if (colon != std::string::npos && colon < at) s.replace(colon + 1, at - colon - 1, "***");
+  }
+  const std::size_t query = s.find('?', auth);
+  if (query == std::string::npos) return s;
+  for (std::size_t p = query + 1; p < s.size();) {
+    std::size_t next = s.find('&', p);
+    if (next == std::string::npos) next = s.size();
+    const std::size_t eq = s.find('=', p);
+    if (eq != std::string::npos && eq < next && std::string_view(s).substr(p, eq - p) == "password") {
+      s.replace(eq + 1, next - eq - 1, "***");
+      next = eq + 4;
+    }
+    p = next + 1;
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string MaskPassword(std::string_view text) {
+  const std::string s(text);
+  const bool address = StartsWith(s, "postgresql://") || StartsWith(s, "postgres://");
+  return Scrub(address ? MaskAddress(s) : MaskWords(s), PasswordOf(text));
 }
 
 std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transaction& t) {

@@ -250,18 +250,31 @@ TEST(PgConnection, TextsThatNameAServer) {
 }
 
 TEST(PgConnection, ErrorsNeverShowThePassword) {
+  // Every way libpq lets a text carry the password: plain, quoted with blanks and escapes,
+  // blanks around '=', in the address, as a parameter, percent-encoded.
   const char* texts[] = {
       "host=/nonexistent-socket-dir port=1 dbname=office user=clerk password=s3cr3t-word",
       "postgresql://clerk:s3cr3t-word@/office?host=/nonexistent-socket-dir&port=1",
+      "host=/nonexistent-socket-dir port=1 dbname=office password='s3cr3t word\\' it'",
+      "host=/nonexistent-socket-dir port=1 dbname=office password = s3cr3t-word",
+      "host=/nonexistent-socket-dir port=1 dbname=office password=s3cr3t\\ word",
+      "postgresql:///office?host=/nonexistent-socket-dir&port=1&password=s3cr3t%2Dword",
+      "postgresql://clerk:s3cr3t%2Dword@/office?host=/nonexistent-socket-dir&port=1",
   };
   for (const char* text : texts) {
+    SCOPED_TRACE(text);
     Transaction t;
     EXPECT_EQ(t.Connect(text), -1);
     const std::string e = U8(t.SQLErrText);
-    EXPECT_EQ(e.find("s3cr3t-word"), std::string::npos) << e;
+    for (const char* part : {"s3cr3t", "3t%2D", "3t w"}) {
+      EXPECT_EQ(e.find(part), std::string::npos) << e;
+      EXPECT_EQ(MaskPassword(text).find(part), std::string::npos) << MaskPassword(text);
+    }
     EXPECT_NE(e.find("office"), std::string::npos) << e;
-    EXPECT_EQ(MaskPassword(text).find("s3cr3t-word"), std::string::npos);
   }
+  EXPECT_EQ(MaskPassword("host=h password='a b' dbname=office"), "host=h password=*** dbname=office");
+  EXPECT_EQ(MaskPassword("postgresql://u:pw1@h/office?password=pw2&port=1"),
+            "postgresql://u:***@h/office?password=***&port=1");
 }
 
 }  // namespace
