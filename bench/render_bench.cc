@@ -1,0 +1,219 @@
+// Drawing a window whose record list holds 1,000,000 records, against that list's Retrieve.
+//
+// The window is the check window's shape: a 3465 x 2060 window whose record list (the
+// DataWindow control of the record band, with both scroll bars) shows a 10-column grid with a
+// per-row colour expression and a computed field, the current row in the middle of the rows.
+// The renderer reads only the rows on the page, so a page costs the same whatever the rows;
+// Retrieve reads every record. Reported: the draw / Retrieve ratio (target at most 0.05) and the
+// page's size. Each time is the best of five interleaved runs, wall and process CPU time. Run by
+// hand: bench_render [rows] [file].
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/sql_floor.h"
+#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw_registry.h"
+#include "platform/pb/sql.h"
+#include "platform/pb/ui_app.h"
+#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_render.h"
+#include "platform/pb/ui_window.h"
+
+namespace {
+
+constexpr const char* kView = R"X(datawindow d_bench_records
+select "SELECT personid, code, name, issave, age, score, birth, address, errorcount, note FROM person"
+column personid
+  type long
+  header "编号"
+column code
+  type char(4)
+  header "代码"
+column name
+  type char(20)
+  header "姓名"
+column issave
+  type char(1)
+  header "状态"
+column age
+  type long
+  header "年龄"
+column score
+  type number
+  format "0.00"
+  header "分数"
+column birth
+  type date
+  format "yyyy-mm-dd"
+  header "出生日期"
+column address
+  type char(60)
+  header "地址"
+column errorcount
+  type long
+  header "错误数"
+column note
+  type char(40)
+  header "备注"
+compute share
+  expression "errorcount / 4"
+  format "0.00%"
+)X";
+
+void Check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+void MakeDatabase(const std::string& path, int rows) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(path.c_str(), &db), db, "open");
+  Check(sqlite3_exec(db,
+                     "create table person (personid integer primary key, code text, name text, "
+                     "issave text, age integer, score real, birth integer, address text, "
+                     "errorcount integer, note text); begin",
+                     nullptr, nullptr, nullptr),
+        db, "create");
+  sqlite3_stmt* st = nullptr;
+  Check(sqlite3_prepare_v2(db, "insert into person values (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr),
+        db, "prepare");
+  const char* family[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵"};
+  const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋"};
+  unsigned x = 12345;
+  auto next = [&] { return x = x * 1103515245u + 12345u, (x >> 8); };
+  for (int i = 1; i <= rows; ++i) {
+    char code[8], address[64], note[48];
+    std::snprintf(code, sizeof code, "%02u", next() % 100);
+    std::string name = std::string(family[next() % 8]) + given[next() % 10] + given[next() % 10];
+    std::snprintf(address, sizeof address, "%u 路 %u 号, %u 区", next() % 999, next() % 99, next() % 20);
+    std::snprintf(note, sizeof note, "备注 %u", next() % 100000);
+    sqlite3_bind_int(st, 1, i);
+    sqlite3_bind_text(st, 2, code, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, next() % 4 == 0 ? "1" : "0", -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 5, int(next() % 100));
+    sqlite3_bind_double(st, 6, (next() % 10000) / 100.0);
+    sqlite3_bind_int(st, 7, 2430000 + int(next() % 30000));
+    sqlite3_bind_text(st, 8, address, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 9, int(next() % 5));
+    sqlite3_bind_text(st, 10, note, -1, SQLITE_TRANSIENT);
+    Check(sqlite3_step(st), db, "insert");
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  Check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+// The record view's look: a grid of the ten columns and the share, 9-point text, the state
+// column blue on temporarily saved records.
+pb::DwDefinition Look(pb::DwDefinition def) {
+  const int widths[] = {220, 140, 260, 140, 140, 200, 300, 700, 160, 400};
+  int x = 9;
+  auto place = [&](pb::DwLook& l, int w, pb::DwBand band) {
+    l.placed = true;
+    l.band = band;
+    l.x = x;
+    l.y = band == pb::DwBand::Header ? 8 : 4;
+    l.width = w;
+    l.height = band == pb::DwBand::Header ? 56 : 76;
+  };
+  for (std::size_t i = 0; i < def.columns.size(); ++i) {
+    place(def.columns[i].look, widths[i], pb::DwBand::Detail);
+    const int t = def.FindText(def.columns[i].name + u"_t");
+    if (t >= 0) {
+      place(def.texts[std::size_t(t)].look, widths[i], pb::DwBand::Header);
+      def.texts[std::size_t(t)].look.font.weight = 700;
+      def.texts[std::size_t(t)].look.alignment = pb::DwAlign::Center;
+    }
+    x += widths[i] + 10;
+  }
+  def.columns[3].look.color.expression = u"if( issave = '1', rgb(2,90,187), rgb(0,0,0) )";
+  place(def.computes[0].look, 200, pb::DwBand::Detail);
+  def.bands.header = 72;
+  def.bands.detail = 84;
+  def.color = {u"16777215", u""};
+  return def;
+}
+
+struct RecordWindow : pb::ui::Window {
+  RecordWindow() : Window(u"w_records") {
+    SetWidth(3465);
+    SetHeight(2060);
+    SetProperty(u"border", pb::Value::Bool(false));
+    dw_content = &controls().Add<pb::ui::DataWindowControl>(u"dw_content");
+    dw_content->SetGeometry(47, 1039, 2618, 868);
+    dw_content->SetProperty(u"vscrollbar", pb::Value::Bool(true));
+    dw_content->SetProperty(u"hscrollbar", pb::Value::Bool(true));
+    dw_content->SetProperty(u"hsplitscroll", pb::Value::Bool(true));
+    dw_content->SetProperty(u"borderstyle", pb::Value::Long(5));
+  }
+  pb::ui::DataWindowControl* dw_content = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
+  const std::string path =
+      argc > 2 ? argv[2]
+               : (std::filesystem::temp_directory_path() /
+                  ("render_bench_" + std::to_string(::getpid()) + ".db"))
+                     .string();
+  std::printf("building %d rows in %s\n", rows, path.c_str());
+  MakeDatabase(path, rows);
+
+  pb::DwRegistry registry;
+  if (!registry.RegisterText(kView).empty()) return 1;
+  pb::ui::ScopedRuntime rt;
+  RecordWindow window;
+  pb::Transaction sqlca;
+  if (sqlca.Connect(path) != 0) return 1;
+  pb::DwEngine& records = window.dw_content->engine();
+  {
+    pb::DwEngine plain(&registry);
+    plain.SetDataObject(u"d_bench_records");
+    records.SetDefinition(Look(*plain.definition()));
+  }
+  records.SetTransObject(&sqlca);
+
+  bench::Time retrieve, draw;
+  std::size_t page_bytes = 0;
+  for (int run = 0; run < 5; ++run) {
+    records.Reset();
+    sqlca.Rollback();
+    long n = 0;
+    bench::Measure(retrieve, [&] { n = records.Retrieve(); });
+    if (n != rows) {
+      std::fprintf(stderr, "retrieve gave %ld rows, expected %d\n", n, rows);
+      return 1;
+    }
+    records.ScrollToRow(n / 2 + run);
+    std::string page;
+    bench::Measure(draw, [&] { page = pb::ui::RenderPage(window); });
+    page_bytes = page.size();
+    if (page.find("data-row=\"" + std::to_string(n / 2 + run) + "\"") == std::string::npos) {
+      std::fprintf(stderr, "the current row is not on the page\n");
+      return 1;
+    }
+  }
+  sqlca.Disconnect();
+  std::filesystem::remove(path);
+
+  std::printf("records              %d\n", rows);
+  std::printf("                         wall      cpu\n");
+  std::printf("Retrieve             %8.4f s %8.4f s\n", retrieve.wall, retrieve.cpu);
+  std::printf("draw the window      %8.4f s %8.4f s   ratio to Retrieve %.4f wall %.4f cpu"
+              "  (target <= 0.05)\n",
+              draw.wall, draw.cpu, draw.wall / retrieve.wall, draw.cpu / retrieve.cpu);
+  std::printf("page                 %8zu bytes\n", page_bytes);
+  return 0;
+}
