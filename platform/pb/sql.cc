@@ -446,20 +446,38 @@ int BindAll(sqlite3_stmt* stmt, std::span<const Value> host, int& failed_index) 
 
 }  // namespace
 
-std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value> host) {
-  if (pg_) return pg_->Execute(*this, sql, host);
+const Transaction::CachedStatement* Transaction::Opening(std::u16string_view sql,
+                                                        std::size_t host_count) {
   if (!db_) {
     SetError(u"not connected");
-    return SQLCode;
+    return nullptr;
   }
   const CachedStatement* cached = Cached(sql);
+  if (!cached) return nullptr;
+  if (cached->params != static_cast<int>(host_count)) {
+    SetError(U16("the statement has " + std::to_string(cached->params) + " parameters, " +
+                 std::to_string(host_count) + " values were given"));
+    return nullptr;
+  }
+  return cached;
+}
+
+bool Transaction::BindHost(sqlite3_stmt* stmt, std::span<const Value> host, const char* what) {
+  int bad = 0;
+  const int rc = BindAll(stmt, host, bad);
+  if (rc == SQLITE_OK) return true;
+  SetError(U16(rc == SQLITE_MISUSE
+                   ? std::string(what) + " " + std::to_string(bad) + " is not well-formed UTF-16"
+                   : std::string(sqlite3_errstr(rc))),
+           rc);
+  return false;
+}
+
+std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value> host) {
+  if (pg_) return pg_->Execute(*this, sql, host);
+  const CachedStatement* cached = Opening(sql, host.size());
   if (!cached) return SQLCode;
   sqlite3_stmt* stmt = cached->stmt.get();
-  if (cached->params != static_cast<int>(host.size())) {
-    SetError(U16("the statement has " + std::to_string(cached->params) + " parameters, " +
-                 std::to_string(host.size()) + " values were given"));
-    return SQLCode;
-  }
   // Transaction control goes through the same calls as sqlca.Commit() and Rollback(), so that
   // the open transaction is always the one this object began. "ROLLBACK TO" a savepoint keeps
   // the transaction and runs as it is.
@@ -485,14 +503,7 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
   }
 
   ResetOnExit reset(stmt);
-  int bad = 0;
-  if (const int rc = BindAll(stmt, host, bad); rc != SQLITE_OK) {
-    SetError(U16(rc == SQLITE_MISUSE
-                     ? "host variable " + std::to_string(bad) + " is not well-formed UTF-16"
-                     : std::string(sqlite3_errstr(rc))),
-             rc);
-    return SQLCode;
-  }
+  if (!BindHost(stmt, host, "host variable")) return SQLCode;
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) {
     SetOk(0, 1);
@@ -516,18 +527,9 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
 std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Value> host,
                                      std::span<Value* const> targets) {
   if (pg_) return pg_->SelectInto(*this, sql, host, targets);
-  if (!db_) {
-    SetError(u"not connected");
-    return SQLCode;
-  }
-  const CachedStatement* cached = Cached(sql);
+  const CachedStatement* cached = Opening(sql, host.size());
   if (!cached) return SQLCode;
   sqlite3_stmt* stmt = cached->stmt.get();
-  if (cached->params != static_cast<int>(host.size())) {
-    SetError(U16("the statement has " + std::to_string(cached->params) + " parameters, " +
-                 std::to_string(host.size()) + " values were given"));
-    return SQLCode;
-  }
   const int columns = sqlite3_column_count(stmt);
   if (columns == 0 || !sqlite3_stmt_readonly(stmt)) {
     SetError(u"SELECT INTO needs a statement that selects");
@@ -547,14 +549,7 @@ std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Va
   if (!EnsureTransaction(false)) return SQLCode;
 
   ResetOnExit reset(stmt);
-  int bad = 0;
-  if (const int rc = BindAll(stmt, host, bad); rc != SQLITE_OK) {
-    SetError(U16(rc == SQLITE_MISUSE
-                     ? "host variable " + std::to_string(bad) + " is not well-formed UTF-16"
-                     : std::string(sqlite3_errstr(rc))),
-             rc);
-    return SQLCode;
-  }
+  if (!BindHost(stmt, host, "host variable")) return SQLCode;
   int rc = sqlite3_step(stmt);
   if (rc == SQLITE_DONE) {
     SetOk(100, 0);
@@ -627,14 +622,7 @@ std::optional<Query> Transaction::OpenQuery(std::u16string_view sql,
     SetError(u"a retrieval runs only a read-only query");
     return std::nullopt;
   }
-  int bad = 0;
-  if (const int rc = BindAll(raw, args, bad); rc != SQLITE_OK) {
-    SetError(U16(rc == SQLITE_MISUSE
-                     ? "retrieval argument " + std::to_string(bad) + " is not well-formed UTF-16"
-                     : std::string(sqlite3_errstr(rc))),
-             rc);
-    return std::nullopt;
-  }
+  if (!BindHost(raw, args, "retrieval argument")) return std::nullopt;
   if (!EnsureTransaction(false)) return std::nullopt;
   SetOk();
   return Query(this, stmt.release(), generation_);

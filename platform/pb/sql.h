@@ -165,6 +165,11 @@ class Transaction {
   // The cached statement of `sql`, prepared and checked on first use; null (SQLCode -1) when
   // the text fails PrepareOne. Valid until the next call that may prepare.
   const CachedStatement* Cached(std::u16string_view sql);
+  // What Execute and SelectInto open with: connected, the cached statement of `sql`, as many
+  // parameters as host values. Null (SQLCode -1) otherwise.
+  const CachedStatement* Opening(std::u16string_view sql, std::size_t host_count);
+  // Binds `host` to `stmt` in order; false (SQLCode -1, the failing `what` named) on failure.
+  bool BindHost(sqlite3_stmt* stmt, std::span<const Value> host, const char* what);
   // Ends the open transaction with `verb` ("COMMIT" or "ROLLBACK"); nothing open is success.
   std::int32_t EndTransaction(const char* verb);
 
