@@ -36,7 +36,9 @@ namespace {
 constexpr char kUsage[] =
     "usage: dorvex check --db FILE [--views DIR] [--batch N] [--user ID] [--community NO]\n"
     "                    [--today DATE] [--json]\n"
-    "  --db FILE        a client database (made by dorvex seed); the run writes to it\n"
+    "  --db FILE        a client database (made by dorvex seed); the run writes to it: a\n"
+    "                   SQLite file or a PostgreSQL connection text (postgresql://... or\n"
+    "                   host=... dbname=...)\n"
     "  --views DIR      the directory of the client's record views (default: the built-in one)\n"
     "  --batch N        the template batch chosen in the picker (default: the first offered)\n"
     "  --user ID        gl_userid, the user running the check (default 1)\n"

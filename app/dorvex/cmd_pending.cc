@@ -31,7 +31,9 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: dorvex pending --db FILE [--days N] [--user ID] [--today DATE] [--json]\n"
-    "  --db FILE      a client database (made by dorvex seed); the scan's marks are saved\n"
+    "  --db FILE      a client database (made by dorvex seed); the scan's marks are saved:\n"
+    "                 a SQLite file or a PostgreSQL connection text (postgresql://... or\n"
+    "                 host=... dbname=...)\n"
     "  --days N       look-ahead days, element 5 of gs_workparm (absent: null)\n"
     "  --user ID      the logged-in user gl_userid (default 1)\n"
     "  --today DATE   the day today() answers, YYYY-MM-DD (default: the system date)\n"

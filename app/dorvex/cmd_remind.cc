@@ -25,7 +25,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: dorvex remind --db FILE [--days N] [--today DATE] [--answer N] [--json]\n"
-    "  --db FILE      a client database (made by dorvex seed)\n"
+    "  --db FILE      a client database (made by dorvex seed): a SQLite file or a PostgreSQL\n"
+    "                 connection text (postgresql://... or host=... dbname=...)\n"
     "  --days N       look-ahead days, element 5 of gs_workparm (absent: null, no reminder)\n"
     "  --today DATE   the day today() answers, YYYY-MM-DD (default: the system date)\n"
     "  --answer N     the button taken in the reminder box (default: its default, 1)\n"

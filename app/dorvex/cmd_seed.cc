@@ -17,8 +17,9 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: dorvex seed --db FILE [--persons N] [--seed S] [--today YYYY-MM-DD]\n"
-    "  --db FILE      the database to create; an earlier demo database there is replaced,\n"
-    "                 any other file is left alone\n"
+    "  --db FILE      the database to create: a SQLite file or a PostgreSQL connection text\n"
+    "                 (postgresql://... or host=... dbname=...); an earlier demo database\n"
+    "                 there is replaced, any other file or server database is left alone\n"
     "  --persons N    persons of the community (default 3000, at most 10000000)\n"
     "  --seed S       seed of the random data (default 1)\n"
     "  --today DATE   the day ages and due dates are relative to (default: today)\n";
