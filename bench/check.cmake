@@ -1,2 +1,4 @@
 # The whole check run of dorvex check against the floor of its own SQL through the raw C API.
 dorvex_bench(bench_check SOURCES check_bench.cc LIBS quality_checkrun client_db PkgConfig::SQLITE3)
+# The same on a PostgreSQL server against the floor of its own SQL through libpq.
+dorvex_bench(bench_check_pg SOURCES check_pg_bench.cc LIBS quality_checkrun client_db PkgConfig::LIBPQ)

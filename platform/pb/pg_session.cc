@@ -214,7 +214,9 @@ bool PgSession::EnsureTransaction(Transaction& t) {
     today_.reset();
   }
   dirty_ = false;
-  return Command(&t, "BEGIN");
+  if (!Command(&t, "BEGIN")) return false;
+  if (trace_) trace_("BEGIN", {});
+  return true;
 }
 
 bool PgSession::SyncToday(Transaction& t) {
@@ -287,6 +289,7 @@ const PgSession::Cached* PgSession::Statement(Transaction& t, std::u16string_vie
   c.params = static_cast<int>(params.size());
   c.verb = VerbOf(sql);
   c.may_write = text->may_write;
+  c.sql = text->sql;
   std::vector<Oid> types;
   for (const PgParam& p : params) types.push_back(p.type);
   PgResultPtr r(PQprepare(conn_, c.name.c_str(), text->sql.c_str(), c.params, types.data()));
@@ -368,6 +371,7 @@ PgResultPtr PgSession::Run(Transaction& t, std::u16string_view sql, std::span<co
     return res;
   });
   if (r && Writes(*c)) dirty_ = true;
+  if (r && trace_) trace_(c->sql, params);
   if (which) *which = c;
   return r;
 }
@@ -469,6 +473,7 @@ std::int32_t PgSession::End(Transaction& t, bool commit) {
     t.SetError(u"the server rolled the transaction back instead of committing it");
     return t.SQLCode;
   }
+  if (trace_) trace_(commit ? "COMMIT" : "ROLLBACK", {});
   t.SetOk();
   return 0;
 }
@@ -540,6 +545,7 @@ std::optional<PgSession::Prepared> PgSession::PrepareNamed(Transaction& t,
   p.inputs = PQnparams(d.get());
   for (int i = 0; i < PQnfields(d.get()); ++i) p.outputs.push_back(PQftype(d.get(), i));
   p.writes = text->may_write || p.outputs.empty() || VerbOf(sql) != Verb::kOther;
+  p.sql = text->sql;
   return p;
 }
 
@@ -556,6 +562,7 @@ PgResultPtr PgSession::RunNamed(Transaction& t, const Prepared& p) {
     return res;
   });
   if (r && p.writes) dirty_ = true;
+  if (r && trace_) trace_(p.sql, {});
   return r;
 }
 

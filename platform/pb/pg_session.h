@@ -90,12 +90,20 @@ class PgSession {
     int inputs = 0;
     std::vector<PgOid> outputs;
     bool writes = false;  // running it opens a transaction
+    std::string sql;      // the text as prepared
   };
   std::optional<Prepared> PrepareNamed(Transaction& t, std::u16string_view sql);
   // Runs a statement of PrepareNamed without parameters. Null with the error on t.
   PgResultPtr RunNamed(Transaction& t, const Prepared& p);
   // Frees a statement of PrepareNamed on the server.
   void Deallocate(const std::string& name);
+
+  // Called with every statement of the runtime's callers the server ran without an error, as
+  // sent (the rewritten text, its parameters' types and values; BEGIN, COMMIT and ROLLBACK
+  // included, the backend's own savepoints and settings left out). For benchmarks that replay a
+  // run; none by default.
+  using Trace = std::function<void(const std::string& sql, const std::vector<PgParam>& params)>;
+  void SetTrace(Trace trace) { trace_ = std::move(trace); }
 
   // The libpq connection, for bulk writers that drive it themselves between statements of this
   // session (the demo generator). Owned by the session.
@@ -107,6 +115,7 @@ class PgSession {
   struct Cached {
     std::string name;
     int params = 0;
+    std::string sql;  // the text as prepared
     Verb verb = Verb::kOther;
     bool may_write = false;
     bool returns_rows = false;
@@ -137,6 +146,7 @@ class PgSession {
   std::uint64_t next_name_ = 0;
   bool dirty_ = false;                 // something was changed in the open transaction
   std::optional<std::int32_t> today_;  // the day dorvex.today holds, when known
+  Trace trace_;
 };
 
 }  // namespace pb

@@ -18,6 +18,7 @@
 #include "platform/client/views.h"
 #include "platform/pb/clock.h"
 #include "platform/pb/dw_registry.h"
+#include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/test_backend.h"
@@ -293,6 +294,75 @@ TEST_P(BothBackends, SeedRefusesADatabaseThatIsNotOurs) {
   pb::Value* targets[] = {&n};
   ASSERT_EQ(t.SelectInto(u"select count(*) from their_table where a = 7", {}, targets), 0);
   EXPECT_EQ(n, pb::Value::Long(1));
+}
+
+// The functions and the arithmetic the client's statements lean on, on a bare schema.
+TEST_P(BothBackends, ClientFunctionsAndDateArithmeticAnswerAlike) {
+  TestDatabase db(GetParam());
+  ASSERT_TRUE(db.ok());
+  pb::Transaction t;
+  ASSERT_EQ(t.Connect(db.text(), /*create=*/true), 0) << U8(t.SQLErrText);
+  const client::SeedDb seed = t.IsPostgres() ? client::SeedDb(t.pg_session()->conn())
+                                             : client::SeedDb(t.handle());
+  ASSERT_EQ(client::CreateSchema(seed), "");
+  auto day = [](int y, int m, int d) { return pb::Value::FromDate(pb::Date::FromYmd(y, m, d)); };
+  struct Case {
+    const char16_t* sql;
+    std::vector<pb::Value> host;
+    pb::Value want;
+  };
+  const Case cases[] = {
+      {u"select f_getpersonage ( ? , ? )", {day(2026, 6, 15), day(2008, 6, 15)}, pb::Value::Long(18)},
+      {u"select f_getpersonage ( ? , ? )", {day(2026, 6, 14), day(2008, 6, 15)}, pb::Value::Long(17)},
+      // A birthday on 29 February is reached on 1 March.
+      {u"select f_getpersonage ( ? , ? )", {day(2026, 2, 28), day(2000, 2, 29)}, pb::Value::Long(25)},
+      {u"select f_getpersonage ( ? , ? )", {day(2026, 3, 1), day(2000, 2, 29)}, pb::Value::Long(26)},
+      {u"select f_getpersonage ( ? , ? )", {day(2026, 3, 1), pb::Value::Null(pb::Kind::Date)},
+       pb::Value::Null(pb::Kind::Long)},
+      {u"select relativedate ( ? , 30 )", {day(2026, 6, 15)}, day(2026, 7, 15)},
+      {u"select relativedate(today() , -15)", {}, day(2026, 5, 31)},
+      {u"select today ( )", {}, day(2026, 6, 15)},
+      {u"select mod ( 17 , 5 )", {}, pb::Value::Long(2)},
+      {u"select count ( *) from tc_ge_personinfo where idcard like '%*%'", {}, pb::Value::Long(0)},
+  };
+  pb::SetToday(kDay);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.sql));
+    pb::Value got = pb::Value::Null(c.want.kind());
+    pb::Value* targets[] = {&got};
+    ASSERT_EQ(t.SelectInto(c.sql, c.host, targets), 0) << U8(t.SQLErrText);
+    EXPECT_EQ(got.is_null(), c.want.is_null());
+    if (!c.want.is_null()) EXPECT_EQ(got, c.want);
+  }
+  // Round: half away from zero on the decimal value; a decimal over a number keeps its fraction.
+  pb::Value dec = pb::Value::Null(pb::Kind::Decimal);
+  pb::Value* dec_target[] = {&dec};
+  const pb::Value share[] = {pb::Value::Dec(*pb::Decimal::Parse(u"14.195")),
+                             pb::Value::Number(100)};
+  ASSERT_EQ(t.SelectInto(u"select Round ( 100 - ? *100 / ? , 2 )", share, dec_target), 0);
+  EXPECT_EQ(dec, pb::Value::Dec(*pb::Decimal::Parse(u"85.81")));
+  const pb::Value small[] = {pb::Value::Number(0.015)};
+  ASSERT_EQ(t.SelectInto(u"select Round ( ? , 2 )", small, dec_target), 0);
+  EXPECT_EQ(dec, pb::Value::Dec(*pb::Decimal::Parse(u"0.02")));
+
+  // Date arithmetic on stored dates, today() following the runtime's clock between statements.
+  const pb::Value row[] = {day(2026, 6, 1), pb::Value::Long(20)};
+  ASSERT_EQ(t.Execute(u"insert into tc_og_pubaffairrecord ( affairid , acceptdate , "
+                      u"promisedatelimit , transactinfo , commno ) values ( 1 , ? , ? , 2 , '1' )",
+                      row),
+            0)
+      << U8(t.SQLErrText);
+  pb::Value left = pb::Value::Null(pb::Kind::Long);
+  pb::Value* left_target[] = {&left};
+  const char16_t* kLeft = u"select acceptdate + promisedatelimit  - today() from "
+                          u"tc_og_pubaffairrecord where transactinfo = '2'";
+  ASSERT_EQ(t.SelectInto(kLeft, {}, left_target), 0) << U8(t.SQLErrText);
+  EXPECT_EQ(left, pb::Value::Long(6));
+  pb::SetToday(pb::Date::FromYmd(2026, 6, 25));
+  ASSERT_EQ(t.SelectInto(kLeft, {}, left_target), 0);
+  EXPECT_EQ(left, pb::Value::Long(-4));
+  pb::SetToday(kDay);
+  t.Rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BothBackends,

@@ -1,0 +1,190 @@
+// The whole `dorvex check` run on a community seeded on a PostgreSQL server against the floor of
+// its own SQL through libpq.
+//
+// The system's run is what the command does (as bench_check on SQLite). The floor is every
+// statement that run had the server execute, captured with its parameters by the session's
+// trace, sent back to back through libpq (PQexecParams, every cell of every row read once).
+//
+// Both sides start from a fresh copy of the seeded database, made outside the timing as a new
+// database from the seeded one as its template, so both do the run's writes. Each time is the
+// best of five interleaved runs, as wall time and as this process's CPU time (the server's work
+// is in the wall time only). Run by hand:
+//   bench_check_pg CONNINFO [persons]
+// CONNINFO names a maintenance database of a server where the user may create databases (for
+// example the text scripts/pg-cluster start prints); default 100000 persons. The databases
+// dorvex_bench_seeded and dorvex_bench_work are made there and dropped at the end.
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/sql_floor.h"
+#include "platform/client/schema.h"
+#include "platform/client/seed.h"
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_button.h"
+#include "platform/client/ui/w_main.h"
+#include "platform/client/views.h"
+#include "platform/pb/clock.h"
+#include "platform/pb/dw_registry.h"
+#include "platform/pb/pg_session.h"
+#include "platform/pb/sql.h"
+#include "platform/pb/ui_app.h"
+#include "platform/pb/ui_window.h"
+#include "quality/checkrun/check_run.h"
+#include "quality/checkwindow/w_dorvex.h"
+#include "quality/checkwindow/w_selectpc.h"
+
+namespace {
+
+const pb::Date kDay = pb::Date::FromYmd(2026, 6, 15);
+constexpr const char* kSeeded = "dorvex_bench_seeded";
+constexpr const char* kWork = "dorvex_bench_work";
+
+using bench::Measure;
+using bench::Time;
+
+struct Statement {
+  std::string sql;
+  std::vector<pb::PgParam> params;
+};
+
+std::string On(const std::string& server, const char* db) {
+  return server + " dbname=" + db;
+}
+
+void Admin(PGconn* admin, const std::string& sql) {
+  PGresult* r = PQexec(admin, sql.c_str());
+  if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    std::fprintf(stderr, "%s: %s", sql.c_str(), PQerrorMessage(admin));
+    std::exit(1);
+  }
+  PQclear(r);
+}
+
+// A fresh work database copied from the seeded one.
+void Fresh(PGconn* admin) {
+  Admin(admin, std::string("DROP DATABASE IF EXISTS ") + kWork);
+  Admin(admin, std::string("CREATE DATABASE ") + kWork + " TEMPLATE " + kSeeded);
+}
+
+std::u16string RunCheck(const std::string& db, std::vector<Statement>* trace) {
+  pb::ui::ScopedRuntime rt;
+  client::LoadRecordViews(pb::DwRegistry::Global());
+  client::ResetGlobals();
+  if (const std::string e = client::OpenClientDatabase(client::sqlca, db); !e.empty()) {
+    std::fprintf(stderr, "%s\n", e.c_str());
+    std::exit(1);
+  }
+  client::gl_userid = 1;
+  client::gs_commno = u"320102001001";
+  if (trace) {
+    client::sqlca.pg_session()->SetTrace(
+        [trace](const std::string& sql, const std::vector<pb::PgParam>& params) {
+          trace->push_back({sql, params});
+        });
+  }
+  quality::InstallCheckWindow();
+  client::w_main* frame = pb::ui::Open<client::w_main>().get();
+  quality::w_dorvex* w = pb::ui::OpenSheet<quality::w_dorvex>(*frame).get();
+  quality::QueueBatchChoice(1);
+  w->cb_check->Click();
+  const std::u16string rate = w->sle_degree->Text();
+  pb::ui::Close(*frame);
+  pb::ui::RunPostedUntilIdle();
+  client::sqlca.Disconnect();
+  return rate;
+}
+
+// The floor: the statements through libpq, every cell read. Returns the non-empty cells.
+long long RunFloor(PGconn* conn, const std::vector<Statement>& statements) {
+  long long cells = 0;
+  std::vector<pb::PgOid> types;
+  std::vector<const char*> values;
+  for (const Statement& s : statements) {
+    types.clear();
+    values.clear();
+    for (const pb::PgParam& p : s.params) {
+      types.push_back(p.type);
+      values.push_back(p.null ? nullptr : p.text.c_str());
+    }
+    PGresult* r = PQexecParams(conn, s.sql.c_str(), int(values.size()), types.data(),
+                               values.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+      std::fprintf(stderr, "floor: %s: %s", s.sql.c_str(), PQresultErrorMessage(r));
+      std::exit(1);
+    }
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+      for (int c = 0; c < cols; ++c) cells += PQgetlength(r, i, c) > 0;
+    PQclear(r);
+  }
+  return cells;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: bench_check_pg CONNINFO [persons]\n", stderr);
+    return 2;
+  }
+  const std::string server = argv[1];
+  const long long persons = argc > 2 ? std::atoll(argv[2]) : 100000;
+  PGconn* admin = PQconnectdb(server.c_str());
+  if (PQstatus(admin) != CONNECTION_OK) {
+    std::fprintf(stderr, "%s", PQerrorMessage(admin));
+    return 1;
+  }
+  PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
+  pb::SetToday(kDay);
+  Admin(admin, std::string("DROP DATABASE IF EXISTS ") + kWork);
+  Admin(admin, std::string("DROP DATABASE IF EXISTS ") + kSeeded);
+  Admin(admin, std::string("CREATE DATABASE ") + kSeeded);
+  client::CommunityOptions o;
+  o.persons = persons;
+  o.seed = 1;
+  o.today = kDay;
+  const client::SeedReport seeded = client::SeedDatabase(On(server, kSeeded), o);
+  if (!seeded.error.empty()) {
+    std::fprintf(stderr, "seed: %s\n", seeded.error.c_str());
+    return 1;
+  }
+  {
+    // Statistics for the planner, as an office's server keeps them; the copies inherit them.
+    PGconn* c = PQconnectdb(On(server, kSeeded).c_str());
+    PQclear(PQexec(c, "ANALYZE"));
+    PQfinish(c);
+  }
+
+  std::vector<Statement> statements;
+  Fresh(admin);
+  const std::u16string rate = RunCheck(On(server, kWork), &statements);
+
+  Time system, floor;
+  for (int i = 0; i < 5; ++i) {
+    Fresh(admin);
+    Measure(system, [&] { RunCheck(On(server, kWork), nullptr); });
+    Fresh(admin);
+    PGconn* conn = PQconnectdb(On(server, kWork).c_str());
+    PQclear(PQexec(conn, "SELECT set_config('dorvex.today', '2026-06-15', false)"));
+    Measure(floor, [&] { RunFloor(conn, statements); });
+    PQfinish(conn);
+  }
+  Admin(admin, std::string("DROP DATABASE IF EXISTS ") + kWork);
+  Admin(admin, std::string("DROP DATABASE IF EXISTS ") + kSeeded);
+  PQfinish(admin);
+
+  std::printf("check run on PostgreSQL, %lld persons, %zu statements, pass rate %s\n", persons,
+              statements.size(), std::string(rate.begin(), rate.end()).c_str());
+  std::printf("  dorvex check work    wall %8.2f ms  cpu %8.2f ms\n", system.wall * 1e3,
+              system.cpu * 1e3);
+  std::printf("  libpq floor          wall %8.2f ms  cpu %8.2f ms\n", floor.wall * 1e3,
+              floor.cpu * 1e3);
+  std::printf("  ratio                wall %8.2f     cpu %8.2f     (goal <= 1.5)\n",
+              system.wall / floor.wall, system.cpu / floor.cpu);
+  return 0;
+}
