@@ -121,7 +121,14 @@ std::optional<PgStatementText> ToPostgres(std::u16string_view sql, std::string* 
       while (j < n && IsWordChar(sql[j])) ++j;
       const std::u16string_view word = sql.substr(i, j - i);
       if (IsWritingWord(word)) out.may_write = true;
-      text.append(word);
+      // The embedded database's LIKE ignores the case of ASCII letters; ILIKE over the schema's
+      // bytewise (C) texts does the same and nothing more.
+      if (word.size() == 4 && Lower(word[0]) == u'l' && Lower(word[1]) == u'i' &&
+          Lower(word[2]) == u'k' && Lower(word[3]) == u'e') {
+        text += u"ILIKE";
+      } else {
+        text.append(word);
+      }
       i = j;
     } else {
       text += c;

@@ -3,9 +3,11 @@
 // The client's statements are written once, for the embedded database: positional "?" and
 // named ":name" parameters, double-quoted names that match whatever case the table was created
 // with. PostgreSQL numbers its parameters ($1, $2, ...) and folds only unquoted names to lower
-// case, so a quoted "Polity" would miss the column polity that the schema created unquoted. This
-// rewriter carries both differences in one pass that knows string literals, quoted names and
-// comments, so that a '?' or ':' inside a literal is never taken for a parameter.
+// case, so a quoted "Polity" would miss the column polity that the schema created unquoted; and
+// its LIKE minds the case of ASCII letters, which the embedded database's does not (LIKE becomes
+// ILIKE). This rewriter carries these differences in one pass that knows string literals,
+// quoted names and comments, so that a '?' or ':' inside a literal is never taken for a
+// parameter and a literal is never changed.
 //
 // Everything else PostgreSQL reads as the embedded database does, or the schema makes it so:
 // today(), relativedate(), f_getpersonage() and round(double precision, integer) are functions

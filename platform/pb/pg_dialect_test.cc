@@ -36,8 +36,8 @@ TEST(PgDialect, RewritesParametersAndQuotedNames) {
       {u"select /* ? */ a from t", "select /* ? */ a from t", {}},
       // A cast is no parameter; non-ASCII texts pass through.
       {u"select a::text, '社区' from t", "select a::text, '社区' from t", {}},
-      {u"select count ( *) from t where x like '%*%'",
-       "select count ( *) from t where x like '%*%'", {}},
+      {u"select count ( *) from t where x like '%*%' and y NOT Like 'like' and liked = 1",
+       "select count ( *) from t where x ILIKE '%*%' and y NOT ILIKE 'like' and liked = 1", {}},
   };
   for (const Case& c : cases) {
     std::string error;

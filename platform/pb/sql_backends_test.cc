@@ -70,6 +70,9 @@ TEST_P(SqlBackends, StatementResults) {
       {u"update t set n = ? where id = ?", {Value::Text(u"13"), Value::Text(u"3")}, 0, 1},
       {u"update t set amount = ? * 100 / ? where id = 3",
        {Value::Dec(*Decimal::Parse(u"2.5")), Value::Number(100)}, 0, 1},
+      // LIKE ignores the case of ASCII letters on both; '*' is no wildcard to either.
+      {u"select 1 from t where 'Road 5' like '%road%'", {}, 0, 1},
+      {u"select 1 from t where 'a*b' like '%*%' and 'ab' not like '%*%'", {}, 0, 1},
       {u"create table u (a text)", {}, 0, 0},
       // errors
       {u"", {}, -1, 0},
