@@ -11,4 +11,10 @@ if(BUILD_TESTING)
   add_test(NAME DatabaseFaultsSqlite
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/faults_test.sh $<TARGET_FILE:dorvex> sqlite)
   set_tests_properties(DatabaseFaultsSqlite PROPERTIES TIMEOUT 600)
+  # It stops and starts its server, so it runs a server of its own.
+  add_test(NAME DatabaseFaultsPostgres
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pg_faults_test.sh $<TARGET_FILE:dorvex>
+            ${PROJECT_SOURCE_DIR}/scripts/pg-cluster)
+  set_tests_properties(DatabaseFaultsPostgres PROPERTIES TIMEOUT 600
+    ENVIRONMENT "PG_BIN=${DORVEX_PG_BIN}")
 endif()
