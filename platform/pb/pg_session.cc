@@ -238,8 +238,8 @@ bool PgSession::SyncToday(Transaction& t) {
 }
 
 template <typename Body>
-PgResultPtr PgSession::Protected(Transaction& t, Body body) {
-  const bool savepoint = dirty_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+PgResultPtr PgSession::Protected(Transaction& t, Body body, bool guard) {
+  const bool savepoint = guard && dirty_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   if (savepoint && !Command(&t, kSavepoint)) return nullptr;
   PgResultPtr r = body();
   if (r) {
@@ -358,7 +358,10 @@ PgResultPtr PgSession::Run(Transaction& t, std::u16string_view sql, std::span<co
   } else if (!EnsureTransaction(t)) {
     return nullptr;
   }
-  PgResultPtr r = Protected(t, [&]() -> PgResultPtr {
+  // A script's own SAVEPOINT, RELEASE or ROLLBACK TO runs as written: inside a savepoint of the
+  // backend's, releasing that one would release the script's too.
+  const bool guard = VerbOf(sql) != Verb::kSavepoint;
+  auto body = [&]() -> PgResultPtr {
     if (!c) {
       c = Statement(t, sql, params);
       if (!c || (check && !check(*c))) return nullptr;
@@ -369,7 +372,8 @@ PgResultPtr PgSession::Run(Transaction& t, std::u16string_view sql, std::span<co
       return nullptr;
     }
     return res;
-  });
+  };
+  PgResultPtr r = Protected(t, body, guard);
   if (r && Writes(*c)) dirty_ = true;
   if (r && trace_) trace_(c->sql, params);
   if (which) *which = c;

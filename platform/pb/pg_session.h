@@ -136,10 +136,11 @@ class PgSession {
   void SetServerError(Transaction& t, const pg_result* r);
   // Brings dorvex.today to the runtime's today.
   bool SyncToday(Transaction& t);
-  // Takes a savepoint when something was changed in the open transaction; runs `body`, then
-  // releases it, or rolls back to it (or ends an unchanged transaction) when body failed.
+  // Takes a savepoint when something was changed in the open transaction (and `guard`); runs
+  // `body`, then releases it, or rolls back to it (or ends an unchanged transaction) when body
+  // failed.
   template <typename Body>
-  PgResultPtr Protected(Transaction& t, Body body);
+  PgResultPtr Protected(Transaction& t, Body body, bool guard = true);
 
   pg_conn* conn_;
   std::unordered_map<std::string, Cached> cache_;

@@ -171,6 +171,17 @@ TEST_P(SqlBackends, TransactionsEndOnlyByCommitOrRollback) {
   EXPECT_EQ(Count(), 2);
 }
 
+TEST_P(SqlBackends, ScriptSavepointsRunAsWritten) {
+  ASSERT_EQ(sqlca.Execute(u"update t set n = 40 where id = 1"), 0);
+  ASSERT_EQ(sqlca.Execute(u"savepoint before_two"), 0) << U8(sqlca.SQLErrText);
+  ASSERT_EQ(sqlca.Execute(u"update t set n = 80 where id = 2"), 0);
+  ASSERT_EQ(sqlca.Execute(u"rollback to savepoint before_two"), 0) << U8(sqlca.SQLErrText);
+  ASSERT_EQ(sqlca.Execute(u"release savepoint before_two"), 0) << U8(sqlca.SQLErrText);
+  EXPECT_EQ(sqlca.Commit(), 0);
+  EXPECT_EQ(Count(u"n = 40"), 1);
+  EXPECT_EQ(Count(u"n = 80"), 0);
+}
+
 TEST_P(SqlBackends, QueriesReadRowsAndRefuseWrites) {
   std::optional<Query> q = sqlca.OpenQuery(u"select id, code from t where n > ? order by id",
                                            std::vector<Value>{Value::Long(0)});
