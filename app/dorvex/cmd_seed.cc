@@ -10,6 +10,7 @@
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/seed.h"
+#include "platform/pb/pg_session.h"
 #include "platform/pb/clock.h"
 
 namespace dorvex_cli {
@@ -64,7 +65,7 @@ int CmdSeed(Args args) {
     return 1;
   }
   std::printf("dorvex seed: %s %s: %lld persons, %lld rows in %.2f s\n",
-              report.replaced ? "replaced" : "created", db.c_str(),
+              report.replaced ? "replaced" : "created", pb::MaskPassword(db).c_str(),
               static_cast<long long>(options.persons), static_cast<long long>(report.rows),
               seconds);
   return 0;
