@@ -177,6 +177,14 @@ SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options
     return fail(se);
   }
   ::close(sync_fd);
+  // The logs beside the old file are the old file's: one that a program left behind when it died
+  // with the file open would be read into the new file, which it does not fit.
+  for (const char* log : {"-wal", "-shm", "-journal"}) {
+    const std::string leftover = path + log;
+    if (::unlink(leftover.c_str()) != 0 && errno != ENOENT) {
+      return fail(Errno("cannot remove " + leftover));
+    }
+  }
   if (::rename(temp_path.c_str(), path.c_str()) != 0) return fail(Errno("cannot write " + path));
   return report;
 }

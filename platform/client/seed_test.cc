@@ -110,6 +110,36 @@ TEST(Seed, ReplacesOnlyItsOwnDatabases) {
   EXPECT_EQ(OtherFiles(dir, {"ours.db", "notes.txt", "empty.db", "foreign.db", "adir"}), 0);
 }
 
+// A clerk's program that died with the database open leaves its write-ahead log beside the file.
+// The new file must not be read through that log: it belongs to the file it replaces.
+TEST(Seed, ReplacingIgnoresTheOldFilesLeftoverLog) {
+  const std::string dir = FreshDir("leftover");
+  const std::string path = dir + "/ours.db";
+  ASSERT_EQ(SeedDatabase(path, Small(1)).error, "");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                           "UPDATE tc_ge_personinfo SET personname = 'from the old log';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // What the log holds while the program runs, kept as it would stay after a crash.
+    fs::copy_file(path + "-wal", dir + "/saved-wal");
+    sqlite3_close(db);
+    fs::rename(dir + "/saved-wal", path + "-wal");
+  }
+  ASSERT_EQ(SeedDatabase(path, Small(2)).error, "");
+  pb::Transaction t;
+  ASSERT_EQ(OpenClientDatabase(t, path), "");
+  pb::Value check = pb::Value::Null(pb::Kind::Text);
+  pb::Value* targets[] = {&check};
+  ASSERT_EQ(t.SelectInto(u"PRAGMA quick_check", {}, targets), 0) << U8(t.SQLErrText);
+  EXPECT_EQ(check, pb::Value::Text(u"ok"));
+  EXPECT_EQ(Count(t, u"SELECT count(*) FROM tc_ge_personinfo WHERE personname = 'from the old log'"),
+            0);
+}
+
 TEST(Seed, MissingOrUnwritableDirectoryLeavesNothing) {
   const std::string dir = FreshDir("nowhere");
   const SeedReport r = SeedDatabase(dir + "/no/such/dir/demo.db", Small());
