@@ -332,7 +332,9 @@ TEST_P(BothBackends, ClientFunctionsAndDateArithmeticAnswerAlike) {
     pb::Value* targets[] = {&got};
     ASSERT_EQ(t.SelectInto(c.sql, c.host, targets), 0) << U8(t.SQLErrText);
     EXPECT_EQ(got.is_null(), c.want.is_null());
-    if (!c.want.is_null()) EXPECT_EQ(got, c.want);
+    if (!c.want.is_null()) {
+      EXPECT_EQ(got, c.want);
+    }
   }
   // Round: half away from zero on the decimal value; a decimal over a number keeps its fraction.
   pb::Value dec = pb::Value::Null(pb::Kind::Decimal);
