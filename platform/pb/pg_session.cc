@@ -28,10 +28,18 @@ std::u16string U16(std::string_view s) { return Utf8ToUtf16(s); }
 
 // libpq's messages end with a newline and may run over several lines.
 std::string OneLine(const char* msg) {
-  std::string s = msg ? msg : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  for (char& c : s)
-    if (c == '\n') c = ' ';
+  std::string s;
+  bool blank = false;  // within a run of blanks that holds a line break
+  for (const char* p = msg ? msg : ""; *p; ++p) {
+    const char c = *p;
+    if (c == '\n' || c == '\r' || c == '\t' || (c == ' ' && blank)) {
+      blank = true;
+      continue;
+    }
+    if (blank && !s.empty()) s += ' ';
+    blank = false;
+    s += c;
+  }
   return s;
 }
 
