@@ -93,7 +93,8 @@ void MakeDatabase(const std::string& path, int rows) {
     char code[8], address[64], note[48];
     std::snprintf(code, sizeof code, "%02u", next() % 100);
     std::string name = std::string(family[next() % 8]) + given[next() % 10] + given[next() % 10];
-    std::snprintf(address, sizeof address, "%u 路 %u 号, %u 区", next() % 999, next() % 99, next() % 20);
+    std::snprintf(address, sizeof address, "%u 路 %u 号, %u 区", next() % 999, next() % 99,
+                  next() % 20);
     std::snprintf(note, sizeof note, "备注 %u", next() % 100000);
     sqlite3_bind_int(st, 1, i);
     sqlite3_bind_text(st, 2, code, -1, SQLITE_TRANSIENT);
@@ -163,11 +164,10 @@ struct RecordWindow : pb::ui::Window {
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
-  const std::string path =
-      argc > 2 ? argv[2]
-               : (std::filesystem::temp_directory_path() /
-                  ("render_bench_" + std::to_string(::getpid()) + ".db"))
-                     .string();
+  const std::string path = argc > 2 ? argv[2]
+                                    : (std::filesystem::temp_directory_path() /
+                                       ("render_bench_" + std::to_string(::getpid()) + ".db"))
+                                          .string();
   std::printf("building %d rows in %s\n", rows, path.c_str());
   MakeDatabase(path, rows);
 
@@ -211,9 +211,10 @@ int main(int argc, char** argv) {
   std::printf("records              %d\n", rows);
   std::printf("                         wall      cpu\n");
   std::printf("Retrieve             %8.4f s %8.4f s\n", retrieve.wall, retrieve.cpu);
-  std::printf("draw the window      %8.4f s %8.4f s   ratio to Retrieve %.4f wall %.4f cpu"
-              "  (target <= 0.05)\n",
-              draw.wall, draw.cpu, draw.wall / retrieve.wall, draw.cpu / retrieve.cpu);
+  std::printf(
+      "draw the window      %8.4f s %8.4f s   ratio to Retrieve %.4f wall %.4f cpu"
+      "  (target <= 0.05)\n",
+      draw.wall, draw.cpu, draw.wall / retrieve.wall, draw.cpu / retrieve.cpu);
   std::printf("page                 %8zu bytes\n", page_bytes);
   return 0;
 }

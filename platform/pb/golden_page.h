@@ -17,10 +17,10 @@
 namespace pb::testing {
 
 // `relative` is the file's path from the source root ("platform/pb/testdata/render/x.html").
-inline ::testing::AssertionResult MatchesGolden(const std::string& page, const std::string& relative) {
+inline ::testing::AssertionResult MatchesGolden(const std::string& page,
+                                                const std::string& relative) {
   const char* root = std::getenv("DORVEX_SOURCE_DIR");
-  const std::filesystem::path path =
-      std::filesystem::path(root != nullptr ? root : ".") / relative;
+  const std::filesystem::path path = std::filesystem::path(root != nullptr ? root : ".") / relative;
   std::string golden;
   {
     std::ifstream in(path, std::ios::binary);

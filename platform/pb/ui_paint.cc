@@ -131,8 +131,7 @@ void Canvas::Text(const Rect& r, std::u16string_view text, const TextStyle& s,
   if (s.weight != 400) out_ += "font-weight:" + std::to_string(s.weight) + ";";
   // Lines of wrapped text follow each other at the character height, as the platform spaces
   // them; a single line centred vertically takes the box's height.
-  out_ += "line-height:" +
-          Px(s.wrap ? s.pixels : s.middle ? std::max(r.h, 1) : s.pixels + 2) + ";";
+  out_ += "line-height:" + Px(s.wrap ? s.pixels : s.middle ? std::max(r.h, 1) : s.pixels + 2) + ";";
   out_ += "color:" + CssColor(s.color) + ";";
   if (s.background) out_ += "background:" + CssColor(*s.background) + ";";
   if (s.align == Align::Right) out_ += "text-align:right;";
@@ -190,10 +189,22 @@ void Canvas::Arrow(const Rect& r, char direction, bool enabled) {
   std::string points;
   char buf[96];
   switch (direction) {
-    case 'u': std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx - 4, cy + 2, cx + 4, cy + 2, cx, cy - 2); break;
-    case 'd': std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx - 4, cy - 2, cx + 4, cy - 2, cx, cy + 2); break;
-    case 'l': std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx + 2, cy - 4, cx + 2, cy + 4, cx - 2, cy); break;
-    default: std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx - 2, cy - 4, cx - 2, cy + 4, cx + 2, cy); break;
+    case 'u':
+      std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx - 4, cy + 2, cx + 4, cy + 2, cx,
+                    cy - 2);
+      break;
+    case 'd':
+      std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx - 4, cy - 2, cx + 4, cy - 2, cx,
+                    cy + 2);
+      break;
+    case 'l':
+      std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx + 2, cy - 4, cx + 2, cy + 4, cx - 2,
+                    cy);
+      break;
+    default:
+      std::snprintf(buf, sizeof buf, "%d,%d %d,%d %d,%d", cx - 2, cy - 4, cx - 2, cy + 4, cx + 2,
+                    cy);
+      break;
   }
   points = buf;
   out_ += "<svg class=\"b\" style=\"" + Place(r) + "\" width=\"" + std::to_string(r.w) +
@@ -204,8 +215,8 @@ void Canvas::Arrow(const Rect& r, char direction, bool enabled) {
 namespace {
 
 std::string Track() {
-  return "background:repeating-conic-gradient(" + C(kButtonHighlight) + " 0 25%," +
-         C(kScrollBar) + " 0 50%) 0 0/2px 2px;";
+  return "background:repeating-conic-gradient(" + C(kButtonHighlight) + " 0 25%," + C(kScrollBar) +
+         " 0 50%) 0 0/2px 2px;";
 }
 
 }  // namespace
@@ -219,7 +230,8 @@ void Canvas::VScrollBar(const Rect& r, std::optional<Thumb> thumb) {
   const std::int32_t track = r.h - 2 * b;
   if (!thumb || track <= 0) return;
   const std::int32_t len = std::clamp(std::int32_t(std::lround(thumb->length * track)), 8, track);
-  const std::int32_t top = std::clamp(std::int32_t(std::lround(thumb->start * track)), 0, track - len);
+  const std::int32_t top =
+      std::clamp(std::int32_t(std::lround(thumb->start * track)), 0, track - len);
   Fill({r.x, r.y + b + top, r.w, len}, SystemRgb(kButtonFace));
   Frame({r.x, r.y + b + top, r.w, len}, Edge::Raised);
 }
@@ -241,7 +253,8 @@ void Canvas::HScrollBar(const Rect& r, std::optional<Thumb> thumb, bool split_bo
   const std::int32_t track = bar.w - 2 * b;
   if (!thumb || track <= 0) return;
   const std::int32_t len = std::clamp(std::int32_t(std::lround(thumb->length * track)), 8, track);
-  const std::int32_t left = std::clamp(std::int32_t(std::lround(thumb->start * track)), 0, track - len);
+  const std::int32_t left =
+      std::clamp(std::int32_t(std::lround(thumb->start * track)), 0, track - len);
   Fill({bar.x + b + left, bar.y, len, bar.h}, SystemRgb(kButtonFace));
   Frame({bar.x + b + left, bar.y, len, bar.h}, Edge::Raised);
 }

@@ -21,11 +21,11 @@ struct Rect {
 
 enum class Edge {
   None,
-  Flat,     // a one-pixel frame in window-frame black
-  Sunken,   // the two-pixel lowered edge of edits and lists
-  Raised,   // the two-pixel raised edge of buttons and window frames
-  Shadow,   // a black frame with a shadow to the right and below
-  Thin,     // a one-pixel lowered edge (progress bars, status panes)
+  Flat,    // a one-pixel frame in window-frame black
+  Sunken,  // the two-pixel lowered edge of edits and lists
+  Raised,  // the two-pixel raised edge of buttons and window frames
+  Shadow,  // a black frame with a shadow to the right and below
+  Thin,    // a one-pixel lowered edge (progress bars, status panes)
 };
 
 enum class Align { Left, Right, Center };

@@ -119,8 +119,8 @@ void DrawEdit(Canvas& c, const SingleLineEdit& sle, const Rect& r) {
   const int inset = Canvas::EdgeWidth(e);
   TextStyle s = StyleOf(sle);
   s.align = AlignOf(sle);
-  c.Text({r.x + inset + 2, r.y + inset + 1, r.w - 2 * inset - 4, r.h - 2 * inset - 1}, sle.Text(), s,
-         Id(sle.name()));
+  c.Text({r.x + inset + 2, r.y + inset + 1, r.w - 2 * inset - 4, r.h - 2 * inset - 1}, sle.Text(),
+         s, Id(sle.name()));
 }
 
 void DrawProgress(Canvas& c, const HProgressBar& bar, const Rect& r) {
@@ -158,7 +158,8 @@ void DrawPictureButton(Canvas& c, const PictureButton& b, const Rect& r) {
     if (!tip.is_null() && tip.kind() == Kind::Text) label = tip.text();
   }
   const Value picture = b.GetProperty(u"picturename");
-  const bool has_picture = !picture.is_null() && picture.kind() == Kind::Text && !picture.text().empty();
+  const bool has_picture =
+      !picture.is_null() && picture.kind() == Kind::Text && !picture.text().empty();
   if (label.empty() && has_picture) label = PictureStem(picture.text());
   TextStyle s = StyleOf(b);
   if (!b.Enabled()) s.color = SystemRgb(kGrayText);
@@ -176,8 +177,8 @@ void DrawRectangle(Canvas& c, const Control& rc, const Rect& r) {
   const int t = std::max(UnitsToPixelsY(int(LongOf(rc.GetProperty(u"linethickness"), 4))), 1);
   if (auto fill = ColorOf(LongOf(rc.GetProperty(u"fillcolor"), 16777215))) c.Fill(r, *fill);
   const Rgb line = ColorOr(LongOf(rc.GetProperty(u"linecolor"), 0), SystemRgb(kWindowText));
-  c.Raw("<div class=\"b\" id=\"" + Id(rc.name()) + "\" style=\"" + paint::Place(r) + "border:" +
-        std::to_string(t) + "px solid " + CssColor(line) + "\"></div>\n");
+  c.Raw("<div class=\"b\" id=\"" + Id(rc.name()) + "\" style=\"" + paint::Place(r) +
+        "border:" + std::to_string(t) + "px solid " + CssColor(line) + "\"></div>\n");
 }
 
 void DrawLine(Canvas& c, const Control& ln) {
@@ -368,8 +369,7 @@ std::string IconSvg(Icon icon) {
              "<path d=\"M11.5 12a4.5 4.5 0 1 1 6.5 4c-1.5 1-2 1.6-2 3.5\" fill=\"none\" "
              "stroke=\"#0000ff\" stroke-width=\"3\"/><rect x=\"14.5\" y=\"22\" width=\"3\" "
              "height=\"3\" fill=\"#0000ff\"/>";
-    case Icon::Information:
-      break;
+    case Icon::Information: break;
   }
   return "<circle cx=\"16\" cy=\"16\" r=\"14.5\" fill=\"#fff\" stroke=\"#000\"/>"
          "<rect x=\"14.5\" y=\"7\" width=\"3\" height=\"3\" fill=\"#0000ff\"/>"
@@ -401,7 +401,8 @@ void DrawMessageBox(Canvas& c, const MessageBoxRecord& box, const Rect& over) {
   const int body_h = std::max(icon ? 32 : 0, text_h);
   const int client_h = kMargin + body_h + kMargin + kButtonH + kMargin;
   const int outer_w = client_w + 2 * kFrame, outer_h = client_h + 2 * kFrame + kCaption + 1;
-  const Rect outer{over.x + (over.w - outer_w) / 2, over.y + (over.h - outer_h) / 2, outer_w, outer_h};
+  const Rect outer{over.x + (over.w - outer_w) / 2, over.y + (over.h - outer_h) / 2, outer_w,
+                   outer_h};
 
   c.Begin(outer, "messagebox");
   c.Fill({0, 0, outer.w, outer.h}, SystemRgb(kButtonFace));
@@ -431,7 +432,8 @@ void DrawMessageBox(Canvas& c, const MessageBoxRecord& box, const Rect& over) {
   s.color = SystemRgb(kWindowText);
   const int text_top = top + kMargin + (body_h - text_h) / 2;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    c.Text({kFrame + text_x, text_top + int(i) * (kPixels + 2), text_w + 2, kPixels + 2}, lines[i], s);
+    c.Text({kFrame + text_x, text_top + int(i) * (kPixels + 2), text_w + 2, kPixels + 2}, lines[i],
+           s);
   }
   const int buttons_top = top + kMargin + body_h + kMargin;
   int x = kFrame + (client_w - buttons_w) / 2;

@@ -63,10 +63,10 @@ struct BandContext {
   const DwEngine& engine;
   const DwDefinition& def;
   DwBand band;
-  long row;        // the row whose values and expressions the band shows (0: none)
-  long first;      // the first row on the page
-  int top;         // pixel top of the band in the client area
-  bool selected;   // the row is selected: highlight colours
+  long row;       // the row whose values and expressions the band shows (0: none)
+  long first;     // the first row on the page
+  int top;        // pixel top of the band in the client area
+  bool selected;  // the row is selected: highlight colours
 };
 
 std::optional<Rgb> ColorFor(const BandContext& b, const DwPropValue& p) {
@@ -117,7 +117,8 @@ void DrawBox(Canvas& c, const BandContext& b, const DwLook& l, std::u16string_vi
   c.Frame(r, e);
   const int in = Canvas::EdgeWidth(e);
   c.Text({r.x + in + 1, r.y + in, r.w - 2 * in - 2, r.h - 2 * in}, text, s);
-  if (l.border == DwBorder::Underline) c.Line(r.x, r.y + r.h - 1, r.x + r.w - 1, r.y + r.h - 1, 1, s.color);
+  if (l.border == DwBorder::Underline)
+    c.Line(r.x, r.y + r.h - 1, r.x + r.w - 1, r.y + r.h - 1, 1, s.color);
 }
 
 // The text a column or computed field shows in row `row`; a suppressed column leaves a repeat
@@ -140,11 +141,12 @@ std::u16string DropDownText(const BandContext& b, const DwColumn& col) {
   for (long r = 1; list != nullptr && r <= child->RowCount(); ++r) {
     const Value data = child->GetItem(r, col.dropdown->data_column);
     if (data.is_null() || v.is_null()) continue;
-    const bool same = data.is_numeric() && v.is_numeric() ? data.AsDouble() == v.AsDouble() : data == v;
+    const bool same =
+        data.is_numeric() && v.is_numeric() ? data.AsDouble() == v.AsDouble() : data == v;
     if (!same) continue;
     const int f = list->FindCompute(col.dropdown->display_column);
     const int c = list->FindColumn(col.dropdown->display_column);
-    const std::u16string format = f >= 0 ? list->computes[std::size_t(f)].format
+    const std::u16string format = f >= 0   ? list->computes[std::size_t(f)].format
                                   : c >= 0 ? list->columns[std::size_t(c)].format
                                            : std::u16string();
     return FormatForDisplay(child->GetItem(r, col.dropdown->display_column), format);
@@ -250,8 +252,10 @@ void DrawDataWindow(Canvas& c, const DataWindowControl& dw, const Rect& client) 
   long first = 1, shown = 0, full = 1;
   int content_w = area.w;
   if (def != nullptr) {
-    const int header = UnitsToPixelsY(def->bands.header), detail = UnitsToPixelsY(def->bands.detail);
-    const int summary = UnitsToPixelsY(def->bands.summary), footer = UnitsToPixelsY(def->bands.footer);
+    const int header = UnitsToPixelsY(def->bands.header),
+              detail = UnitsToPixelsY(def->bands.detail);
+    const int summary = UnitsToPixelsY(def->bands.summary),
+              footer = UnitsToPixelsY(def->bands.footer);
     const int rows_area = area.h - header - footer;
     full = detail > 0 ? std::max(rows_area / detail, 1) : 1;
     const long on_page = detail > 0 ? std::max((rows_area + detail - 1) / detail, 1) : 0;

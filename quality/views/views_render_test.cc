@@ -40,8 +40,8 @@ struct ViewWindow : pb::ui::Window {
       if (t.look.placed) width = std::max(width, t.look.x + t.look.width);
     for (const auto& l : def.lines) width = std::max({width, l.x1, l.x2});
     const int rows = def.style == pb::DwStyle::Freeform ? 1 : 3;
-    const int height = def.bands.header + rows * def.bands.detail + def.bands.summary +
-                       def.bands.footer + 12;
+    const int height =
+        def.bands.header + rows * def.bands.detail + def.bands.summary + def.bands.footer + 12;
     dw_1->SetGeometry(18, 16, width + 40, height);
     SetWidth(width + 100);
     SetHeight(height + 70);
@@ -67,11 +67,21 @@ Value L(std::int32_t v) { return Value::Long(v); }
 
 TEST_F(ViewsRenderTest, CheckItems) {
   ViewWindow w(u"d_tables");
-  w.Add({{u"cat", T(u"人口管理")}, {u"cname", T(u"人口基本信息")}, {u"rowcount", N(3000)},
-         {u"errorcount", N(897)}, {u"issave1", N(182)}, {u"issave3", N(241)}});
-  w.Add({{u"cat", T(u"人口管理")}, {u"cname", T(u"户籍信息")}, {u"rowcount", N(200)},
-         {u"errorcount", N(3)}, {u"issave1", N(0)}, {u"issave3", N(2)}});
-  w.Add({{u"cat", T(u"选举管理")}, {u"cname", T(u"选民登记")}, {u"rowcount", N(10)},
+  w.Add({{u"cat", T(u"人口管理")},
+         {u"cname", T(u"人口基本信息")},
+         {u"rowcount", N(3000)},
+         {u"errorcount", N(897)},
+         {u"issave1", N(182)},
+         {u"issave3", N(241)}});
+  w.Add({{u"cat", T(u"人口管理")},
+         {u"cname", T(u"户籍信息")},
+         {u"rowcount", N(200)},
+         {u"errorcount", N(3)},
+         {u"issave1", N(0)},
+         {u"issave3", N(2)}});
+  w.Add({{u"cat", T(u"选举管理")},
+         {u"cname", T(u"选民登记")},
+         {u"rowcount", N(10)},
          {u"errorcount", N(12)}});
   w.dw_1->engine().SelectRow(2, true);
   ExpectGolden(w, "d_tables");
@@ -80,7 +90,9 @@ TEST_F(ViewsRenderTest, CheckItems) {
 TEST_F(ViewsRenderTest, Findings) {
   ViewWindow w(u"d_checks");
   w.Add({{u"content", T(u"不符合数据检查模板")}, {u"errorcount", N(481)}, {u"rowcount", N(3000)}});
-  w.Add({{u"content", T(u"没有数据")}, {u"isbright", N(0)}, {u"rowcount", N(0)},
+  w.Add({{u"content", T(u"没有数据")},
+         {u"isbright", N(0)},
+         {u"rowcount", N(0)},
          {u"errorcount", N(0)}});
   w.Add({{u"content", T(u"年龄与文化程度不符")}, {u"errorcount", N(3)}, {u"rowcount", N(40)}});
   ExpectGolden(w, "d_checks");
@@ -95,23 +107,30 @@ TEST_F(ViewsRenderTest, FindingColourFollowsIsbrightPerRow) {
     ViewWindow w(u"d_checks");
     Row row = {{u"content", T(u"姓名不能为空")}, {u"errorcount", N(1)}, {u"rowcount", N(4)}};
     w.Add(row);
-    w.dw_1->engine().SetItem(1, u"isbright", c.isbright ? N(*c.isbright) : Value::Null(pb::Kind::Number));
+    w.dw_1->engine().SetItem(1, u"isbright",
+                             c.isbright ? N(*c.isbright) : Value::Null(pb::Kind::Number));
     const std::string page = pb::ui::RenderPage(w);
     // The three shown values of the row: its message, its count and its share.
     for (const char* text : {">姓名不能为空<", ">1<", ">25.00%<"}) {
       const auto at = page.find(text);
       ASSERT_NE(at, std::string::npos) << text;
       const auto style = page.rfind("color:", at);
-      EXPECT_EQ(page.substr(style + 6, 7), c.color) << text << " isbright "
-                                                   << (c.isbright ? *c.isbright : -1);
+      EXPECT_EQ(page.substr(style + 6, 7), c.color)
+          << text << " isbright " << (c.isbright ? *c.isbright : -1);
     }
   }
 }
 
 TEST_F(ViewsRenderTest, StatisticsReport) {
   ViewWindow w(u"d_dorvexcount");
-  w.Add({{u"issave1", L(1042)}, {u"idcard1", L(3)}, {u"idcard2", L(10)}, {u"personname", L(1)},
-         {u"sex", L(2)}, {u"issave2", L(1321)}, {u"rprname", L(9)}, {u"vote", T(u"信息完整")},
+  w.Add({{u"issave1", L(1042)},
+         {u"idcard1", L(3)},
+         {u"idcard2", L(10)},
+         {u"personname", L(1)},
+         {u"sex", L(2)},
+         {u"issave2", L(1321)},
+         {u"rprname", L(9)},
+         {u"vote", T(u"信息完整")},
          {u"idcard3", L(4)}});
   ExpectGolden(w, "d_dorvexcount");
 }
@@ -145,9 +164,13 @@ TEST_F(ViewsRenderTest, CheckItemLoader) {
   ExpectGolden(w, "d_dorvex");
 }
 
-TEST_F(ViewsRenderTest, TemplateList) {
+TEST_F(ViewsRenderTest, TemplateListHasNothingToShow) {
+  // The template list is never shown: it places no object, so only the control's page is drawn.
   ViewWindow w(u"d_querylesslist");
+  w.Add({{u"queryname", T(u"户籍地址不一致")}, {u"isshow", L(1)}});
+  w.Add({{u"queryname", T(u"联系电话为空")}, {u"isshow", L(1)}});
   ExpectGolden(w, "d_querylesslist");
+  EXPECT_EQ(pb::ui::RenderPage(w).find("户籍地址不一致"), std::string::npos);
 }
 
 TEST_F(ViewsRenderTest, BatchLists) {
