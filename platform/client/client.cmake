@@ -9,7 +9,7 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/schema_sql.cc.in
   ${CMAKE_CURRENT_BINARY_DIR}/schema_sql.cc @ONLY)
 
 add_library(client_db
-  schema.cc ${CMAKE_CURRENT_BINARY_DIR}/schema_sql.cc seed_db.cc record_types.cc views.cc
+  schema.cc ${CMAKE_CURRENT_BINARY_DIR}/schema_sql.cc seed_db.cc record_types.cc views.cc plain_look.cc
   menu.cc access.cc templates.cc community.cc seed.cc)
 target_include_directories(client_db PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(client_db PUBLIC pb_dw pb_sql pb_core pb_utf PkgConfig::SQLITE3)
@@ -20,4 +20,5 @@ target_compile_definitions(client_db PRIVATE
 
 dorvex_test(client_db_test
   SOURCES test_community.cc schema_test.cc seed_test.cc menu_test.cc views_test.cc
+    plain_look_test.cc
   LIBS client_db)

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/client/plain_look.h"
+
 namespace client {
 
 std::string RecordViewsDirectory() {
@@ -16,11 +18,11 @@ std::string RecordViewsDirectory() {
 std::string FixtureViewsDirectory() { return DORVEX_CLIENT_FIXTURES_DIR; }
 
 int LoadRecordViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors) {
-  return registry.LoadDirectory(RecordViewsDirectory(), errors);
+  return registry.LoadDirectory(RecordViewsDirectory(), errors, GivePlainLook);
 }
 
 int LoadFixtureViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors) {
-  return registry.LoadDirectory(FixtureViewsDirectory(), errors);
+  return registry.LoadDirectory(FixtureViewsDirectory(), errors, GivePlainLook);
 }
 
 }  // namespace client

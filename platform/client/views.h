@@ -20,8 +20,9 @@ std::string RecordViewsDirectory();
 // without an update table, one over two tables, one with a quoted literal, one with GROUP BY.
 std::string FixtureViewsDirectory();
 
-// Registers every record view of RecordViewsDirectory() in `registry`. Returns the number of
-// views registered; every file that failed adds its error to *errors.
+// Registers every record view of RecordViewsDirectory() in `registry`, each with the client's
+// plain look where its file gives none (plain_look.h). Returns the number of views registered;
+// every file that failed adds its error to *errors.
 int LoadRecordViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
 int LoadFixtureViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
 

@@ -32,7 +32,8 @@ void DwRegistry::Register(DwDefinition def) {
   objects_.insert_or_assign(std::move(key), std::move(def));
 }
 
-int DwRegistry::LoadDirectory(const std::string& dir, std::vector<std::u16string>* errors) {
+int DwRegistry::LoadDirectory(const std::string& dir, std::vector<std::u16string>* errors,
+                              const std::function<void(DwDefinition&)>& prepare) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
@@ -53,7 +54,18 @@ int DwRegistry::LoadDirectory(const std::string& dir, std::vector<std::u16string
     std::ifstream in(p, std::ios::binary);
     std::ostringstream buf;
     buf << in.rdbuf();
-    std::u16string err = in ? RegisterText(buf.str()) : u"cannot be read";
+    std::u16string err;
+    if (!in) {
+      err = u"cannot be read";
+    } else {
+      DwParseResult r = ParseDefinition(buf.str());
+      if (!r.definition) {
+        err = u"line " + NumberText(r.line) + u": " + r.message;
+      } else {
+        if (prepare) prepare(*r.definition);
+        Register(std::move(*r.definition));
+      }
+    }
     if (err.empty()) {
       ++count;
     } else if (errors) {

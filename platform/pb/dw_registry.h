@@ -6,6 +6,7 @@
 // was not loaded. Loading a directory reports every file it could not read and keeps the rest.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,7 +29,9 @@ class DwRegistry {
 
   // Registers every "*.dwo" file directly inside `dir` (not below it). Returns the number of
   // objects registered; each file that fails to read adds "file: line N: message" to *errors.
-  int LoadDirectory(const std::string& dir, std::vector<std::u16string>* errors = nullptr);
+  // Each object read passes through `prepare` (when given) before it is registered.
+  int LoadDirectory(const std::string& dir, std::vector<std::u16string>* errors = nullptr,
+                    const std::function<void(DwDefinition&)>& prepare = nullptr);
 
   // The object named `name` (any case), or nullptr. The pointer stays valid until the object is
   // replaced or the registry is destroyed.
