@@ -117,12 +117,13 @@ std::u16string Sparse(const DwDefinition& def) {
 
 std::u16string OrUnset(const std::u16string& v) { return v.empty() ? u"?" : v; }
 
-std::u16string DescribeOne(const DwDefinition& def, std::u16string_view path) {
+// The answer to one path; nullopt when the object or attribute does not exist.
+std::optional<std::u16string> DescribeOne(const DwDefinition& def, std::u16string_view path) {
   Target t = Resolve(def, path);
   const std::u16string& a = t.attr;
   switch (t.kind) {
     case Target::None:
-      return u"!";
+      return std::nullopt;
     case Target::Window:
       if (a == u"table.updatetable") return OrUnset(def.update_table);
       if (a == u"table.select" || a == u"table.sqlselect")
@@ -139,7 +140,7 @@ std::u16string DescribeOne(const DwDefinition& def, std::u16string_view path) {
       if (a == u"footer.height") return Number(def.bands.footer);
       if (a == u"color") return PropAnswer(def.color);
       if (a == u"sparse") return Sparse(def);
-      return u"!";
+      return std::nullopt;
     case Target::Column: {
       const DwColumn& c = def.columns[t.index];
       if (a == u"name") return c.name;
@@ -160,7 +161,7 @@ std::u16string DescribeOne(const DwDefinition& def, std::u16string_view path) {
       if (a == u"dddw.name") return c.dropdown ? c.dropdown->object : u"?";
       if (a == u"dddw.datacolumn") return c.dropdown ? c.dropdown->data_column : u"?";
       if (a == u"dddw.displaycolumn") return c.dropdown ? c.dropdown->display_column : u"?";
-      return u"!";
+      return std::nullopt;
     }
     case Target::Compute: {
       const DwCompute& c = def.computes[t.index];
@@ -169,7 +170,7 @@ std::u16string DescribeOne(const DwDefinition& def, std::u16string_view path) {
       if (a == u"expression") return c.expression;
       if (a == u"format") return c.format.empty() ? u"[general]" : c.format;
       if (auto v = DescribeLook(c.look, a, false)) return *v;
-      return u"!";
+      return std::nullopt;
     }
     case Target::Text: {
       const DwText& x = def.texts[t.index];
@@ -177,7 +178,7 @@ std::u16string DescribeOne(const DwDefinition& def, std::u16string_view path) {
       if (a == u"type") return x.group_box ? u"groupbox" : u"text";
       if (a == u"text") return x.text;
       if (auto v = DescribeLook(x.look, a, false)) return *v;
-      return u"!";
+      return std::nullopt;
     }
     case Target::Line: {
       const DwLine& l = def.lines[t.index];
@@ -191,10 +192,10 @@ std::u16string DescribeOne(const DwDefinition& def, std::u16string_view path) {
       if (a == u"pen.width") return Number(l.pen_width);
       if (a == u"pen.color") return PropAnswer(l.pen_color);
       if (a == u"visible") return PropAnswer(l.visible);
-      return u"!";
+      return std::nullopt;
     }
   }
-  return u"!";
+  return std::nullopt;
 }
 
 // Where a fault is: line and column of `pos` in `text`, both from 1.
@@ -472,10 +473,13 @@ std::u16string DescribeDefinition(const DwDefinition& def, std::u16string_view a
     if (b == i) break;
     if (!first) out += u'\n';
     first = false;
-    std::u16string answer = DescribeOne(def, attributes.substr(b, i - b));
-    out += answer;
+    std::optional<std::u16string> answer = DescribeOne(def, attributes.substr(b, i - b));
     // An invalid item ends the answer: the rest of the list is not looked at.
-    if (answer == u"!") break;
+    if (!answer) {
+      out += u'!';
+      break;
+    }
+    out += *answer;
   }
   return first ? u"!" : out;
 }

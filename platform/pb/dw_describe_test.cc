@@ -36,6 +36,8 @@ compute age
   format "0.00%"
 text title
   value "人员"
+text bang
+  value "!"
 )X");
   EXPECT_TRUE(r.definition) << Utf16ToUtf8(r.message);
   return r.definition ? *r.definition : DwDefinition{};
@@ -93,6 +95,8 @@ TEST(DwDescribe, Answers) {
       {u"DataWindow.Name bogus.x DataWindow.ReadOnly", u"d_person_f\n!"},
       {u"name.nonsense name.tag name_t.text", u"!"},
       {u"#2.tag personid_t.Text", u"1\n!"},
+      // A value that reads "!" is an answer, not an invalid item.
+      {u"bang.Text #1.name", u"!\npersonid"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Utf16ToUtf8(DescribeDefinition(def, c.ask)), Utf16ToUtf8(c.answer))
