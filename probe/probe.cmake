@@ -36,6 +36,8 @@ set_target_properties(Dorvex PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${DORVEX_PROBE_LIB_DIR}
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dorvex.map)
 add_dependencies(Dorvex broadband_siblings)
+install(TARGETS Dorvex LIBRARY DESTINATION lib/dorvex)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/demo_profile.txt DESTINATION share/dorvex)
 
 if(BUILD_TESTING)
   dorvex_test(probe_export_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_export_test.cc

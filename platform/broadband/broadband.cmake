@@ -1,8 +1,8 @@
 # The broadband application's five sibling libraries as real shared libraries (doubles that
 # answer from a profile file, by default from Linux), and its web service as a local HTTP
 # server. The siblings are built into one folder with the probe's libDorvex.so, since the probe
-# loads them from its own directory.
-set(DORVEX_PROBE_LIB_DIR ${CMAKE_BINARY_DIR}/probe-lib CACHE INTERNAL
+# loads them from its own directory: lib/dorvex, as an installation holds them.
+set(DORVEX_PROBE_LIB_DIR ${CMAKE_BINARY_DIR}/lib/dorvex CACHE INTERNAL
     "Folder of libDorvex.so and its sibling libraries")
 
 add_library(broadband_double_profile STATIC
@@ -21,6 +21,8 @@ foreach(sibling Ulvane Kestrin Morvid Tessal Quillon)
     LIBRARY_OUTPUT_DIRECTORY ${DORVEX_PROBE_LIB_DIR})
 endforeach()
 add_custom_target(broadband_siblings DEPENDS Ulvane Kestrin Morvid Tessal Quillon)
+install(TARGETS Ulvane Kestrin Morvid Tessal Quillon
+        LIBRARY DESTINATION lib/dorvex)
 
 add_library(broadband_web STATIC ${CMAKE_CURRENT_SOURCE_DIR}/web_service.cc)
 target_include_directories(broadband_web PUBLIC ${PROJECT_SOURCE_DIR})

@@ -12,10 +12,17 @@ add_library(client_db
   schema.cc ${CMAKE_CURRENT_BINARY_DIR}/schema_sql.cc seed_db.cc record_types.cc views.cc plain_look.cc
   menu.cc access.cc templates.cc community.cc seed.cc)
 target_include_directories(client_db PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(client_db PUBLIC pb_dw pb_sql pb_core pb_utf PkgConfig::SQLITE3)
-# Where the record views and the test fixtures' views are found without an installation.
+target_link_libraries(client_db PUBLIC pb_dw pb_sql pb_core pb_utf PkgConfig::SQLITE3
+                      PRIVATE pb_files)
+# The record views are found as an installation holds them, under share/dorvex/views; the build
+# tree holds a link there to the source tree's views, so that an edited view needs no rebuild.
+# The test fixtures' views are only ever read from the source tree.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/dorvex)
+file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/views ${CMAKE_BINARY_DIR}/share/dorvex/views
+     SYMBOLIC)
+install(DIRECTORY views/ DESTINATION share/dorvex/views
+        FILES_MATCHING PATTERN "*.dwo")
 target_compile_definitions(client_db PRIVATE
-  DORVEX_CLIENT_VIEWS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/views"
   DORVEX_CLIENT_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
 
 dorvex_test(client_db_test

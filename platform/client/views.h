@@ -13,8 +13,8 @@
 
 namespace client {
 
-// The directory of the record views: $DORVEX_CLIENT_VIEWS when set, else the views directory of
-// the source tree this library was built from.
+// The directory of the record views: $DORVEX_CLIENT_VIEWS when set, else share/dorvex/views of
+// the installation or build tree the executable runs from (see platform/pb/app_files.h).
 std::string RecordViewsDirectory();
 // The directory of the test fixtures' views (views that no demo record type uses): a view
 // without an update table, one over two tables, one with a quoted literal, one with GROUP BY.
@@ -25,5 +25,9 @@ std::string FixtureViewsDirectory();
 // every file that failed adds its error to *errors.
 int LoadRecordViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
 int LoadFixtureViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
+
+// The record views of the record types (list and form, in the order of RecordTypes()) that
+// `registry` does not hold, by name ("d_ge_personinfo_f").
+std::vector<std::u16string> MissingRecordViews(const pb::DwRegistry& registry);
 
 }  // namespace client

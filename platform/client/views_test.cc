@@ -30,6 +30,12 @@ TEST(RecordViews, DirectoryHoldsExactlyTheRecordTypesViews) {
     EXPECT_NE(r.Find(ListViewOf(type)), nullptr) << U8(type.key);
     EXPECT_NE(r.Find(FormViewOf(type)), nullptr) << U8(type.key);
   }
+  EXPECT_TRUE(MissingRecordViews(r).empty());
+  pb::DwRegistry empty;
+  const std::vector<std::u16string> all = MissingRecordViews(empty);
+  ASSERT_EQ(all.size(), 2 * RecordTypes().size());
+  EXPECT_EQ(all[0], ListViewOf(RecordTypes()[0]));
+  EXPECT_EQ(all[1], FormViewOf(RecordTypes()[0]));
 }
 
 TEST(RecordViews, EveryViewHasWhatTheCheckReliesOn) {

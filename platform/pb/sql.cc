@@ -474,7 +474,13 @@ bool Transaction::BindHost(sqlite3_stmt* stmt, std::span<const Value> host, cons
 }
 
 std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value> host) {
-  if (pg_) return pg_->Execute(*this, sql, host);
+  if (pg_) {
+    const std::int32_t rc = pg_->Execute(*this, sql, host);
+    if (rc == -1 && write_failure_hook_ && VerbOf(sql) == Verb::kChange) {
+      write_failure_hook_(sql, SQLErrText);
+    }
+    return rc;
+  }
   const CachedStatement* cached = Opening(sql, host.size());
   if (!cached) return SQLCode;
   sqlite3_stmt* stmt = cached->stmt.get();
@@ -520,6 +526,7 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
     }
   } else {
     SetSqliteError(rc);
+    if (cached->verb == Verb::kChange && write_failure_hook_) write_failure_hook_(sql, SQLErrText);
   }
   return SQLCode;
 }
@@ -585,7 +592,12 @@ std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Va
 }
 
 std::int32_t Transaction::EndTransaction(const char* verb) {
-  if (pg_) return pg_->End(*this, std::string_view(verb) == "COMMIT");
+  if (pg_) {
+    const bool commit = std::string_view(verb) == "COMMIT";
+    const std::int32_t rc = pg_->End(*this, commit);
+    if (rc == -1 && commit && write_failure_hook_) write_failure_hook_(u"COMMIT", SQLErrText);
+    return rc;
+  }
   if (!db_) {
     SetError(u"not connected");
     return SQLCode;
@@ -597,6 +609,9 @@ std::int32_t Transaction::EndTransaction(const char* verb) {
   const int rc = sqlite3_exec(db_, verb, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     SetSqliteError(rc);
+    if (verb == std::string_view("COMMIT") && write_failure_hook_) {
+      write_failure_hook_(u"COMMIT", SQLErrText);
+    }
     return SQLCode;
   }
   SetOk();

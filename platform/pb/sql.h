@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -103,6 +104,13 @@ class Transaction {
   // Default: DORVEX_SQLITE_BUSY_TIMEOUT_MS from the environment, else 10000.
   void SetBusyTimeout(int milliseconds);
 
+  // Told of every change statement (INSERT, UPDATE, DELETE) and every COMMIT that the database
+  // refused, with the statement's text and the error, after SQLCode is set. Scripts often go on
+  // without looking at SQLCode; a front that must say what was not saved listens here. One
+  // listener; {} removes it.
+  using WriteFailureHook = std::function<void(std::u16string_view sql, std::u16string_view error)>;
+  void SetWriteFailureHook(WriteFailureHook hook) { write_failure_hook_ = std::move(hook); }
+
   std::int32_t SQLCode = 0;   // 0 ok, 100 no row, -1 error
   std::int32_t SQLNRows = 0;  // rows changed, or rows fetched
   std::u16string SQLErrText;  // empty after success
@@ -178,6 +186,7 @@ class Transaction {
   int busy_timeout_ms_;
   std::unique_ptr<Cache> cache_;
   std::unique_ptr<PgSession> pg_;
+  WriteFailureHook write_failure_hook_;
 };
 
 // --- host variables ---------------------------------------------------------------------------

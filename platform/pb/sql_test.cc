@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gmock/gmock.h"
+#include "platform/pb/utf.h"
 #include "gtest/gtest.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/utf.h"
@@ -364,6 +365,29 @@ TEST(SqlFileTest, ReadOnlyFileRefusesWrites) {
   EXPECT_EQ(sqlca.Execute(u"insert into t values (1)"), -1);
   EXPECT_FALSE(sqlca.SQLErrText.empty());
   EXPECT_EQ(sqlca.Execute(u"select count(*) from t"), 0);
+}
+
+// A front reports what was not saved from the write-failure hook: only refused changes reach it,
+// never a query that failed or a change that matched no row.
+TEST(SqlWriteFailureHookTest, TellsRefusedChangesOnly) {
+  Transaction sqlca;
+  ASSERT_EQ(sqlca.Connect(":memory:"), 0);
+  ASSERT_EQ(sqlca.Execute(u"create table t (n integer not null unique)"), 0);
+  ASSERT_EQ(sqlca.Execute(u"insert into t values (1)"), 0);
+  std::vector<std::string> told;
+  sqlca.SetWriteFailureHook([&](std::u16string_view sql, std::u16string_view error) {
+    told.push_back(Utf16ToUtf8(sql) + " | " + (error.empty() ? "no error" : "error"));
+  });
+  EXPECT_EQ(sqlca.Execute(u"insert into t values (1)"), -1);      // unique
+  EXPECT_EQ(sqlca.Execute(u"update t set n = null"), -1);         // not null
+  EXPECT_EQ(sqlca.Execute(u"update t set n = 2 where n = 9"), 100);  // no row: no failure
+  EXPECT_EQ(sqlca.Execute(u"select nosuch from t"), -1);          // a query is no save
+  EXPECT_EQ(sqlca.Execute(u"insert into t values (3)"), 0);
+  EXPECT_EQ(told, (std::vector<std::string>{"insert into t values (1) | error",
+                                            "update t set n = null | error"}));
+  sqlca.SetWriteFailureHook({});
+  EXPECT_EQ(sqlca.Execute(u"insert into t values (3)"), -1);
+  EXPECT_EQ(told.size(), 2u);
 }
 
 TEST(SqlClosedTest, EveryCallFailsWithoutConnection) {

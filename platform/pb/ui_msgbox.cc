@@ -1,6 +1,8 @@
 // Message boxes: answers from a queue or the default button, every box recorded.
 #include "platform/pb/ui_msgbox.h"
 
+#include <optional>
+
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
 
@@ -68,13 +70,23 @@ int MessageBoxService::Show(std::u16string_view title, std::u16string_view text,
   const int fallback = default_button >= 1 && default_button <= count ? default_button : 1;
   MessageBoxRecord r{std::u16string(title), std::u16string(text), icon, buttons,
                      default_button, fallback, false};
-  if (!answers_.empty()) {
-    const int a = answers_.front();
+  std::optional<int> queued;
+  for (auto it = titled_.begin(); it != titled_.end(); ++it) {
+    if (it->title == title) {
+      queued = it->button;
+      titled_.erase(it);
+      break;
+    }
+  }
+  if (!queued && !answers_.empty()) {
+    queued = answers_.front();
     answers_.pop_front();
+  }
+  if (queued) {
     r.queued = true;
     // An answer the box cannot give (a test's mistake) is taken as the default, visibly so in
     // the record, rather than handing the script a button that does not exist.
-    r.answer = a >= 1 && a <= count ? a : fallback;
+    r.answer = *queued >= 1 && *queued <= count ? *queued : fallback;
   }
   records_.push_back(r);
   if (hook_) hook_(records_.back());

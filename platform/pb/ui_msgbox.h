@@ -57,6 +57,11 @@ class MessageBoxService {
 
   // Answers for the next boxes, in order.
   void QueueAnswer(int button) { answers_.push_back(button); }
+  // The answer for the next box titled `title`, whatever boxes come before it; it is taken
+  // before the queue, which the other boxes keep using.
+  void AnswerTitled(std::u16string title, int button) {
+    titled_.push_back({std::move(title), button});
+  }
   std::size_t pending_answers() const { return answers_.size(); }
   // Called with each box after its answer is known; replaces the previous hook.
   void SetHook(std::function<void(const MessageBoxRecord&)> hook) { hook_ = std::move(hook); }
@@ -65,10 +70,16 @@ class MessageBoxService {
   void Clear() {
     records_.clear();
     answers_.clear();
+    titled_.clear();
   }
 
  private:
+  struct TitledAnswer {
+    std::u16string title;
+    int button;
+  };
   std::deque<int> answers_;
+  std::vector<TitledAnswer> titled_;
   std::vector<MessageBoxRecord> records_;
   std::function<void(const MessageBoxRecord&)> hook_;
 };

@@ -39,6 +39,20 @@ TEST(UiMessageBoxTest, AnswersComeFromTheQueueElseTheDefault) {
   }
 }
 
+// An answer meant for one box reaches it even when other boxes come first; they keep the queue.
+TEST(UiMessageBoxTest, AnswerByTitleSkipsEarlierBoxes) {
+  ScopedRuntime rt;
+  MessageBoxService& boxes = rt->message_boxes();
+  boxes.AnswerTitled(u"待办事务提醒", 2);
+  boxes.QueueAnswer(2);
+  EXPECT_EQ(MessageBox(u"?.issave", u"x", Icon::Question, Buttons::YesNo), 2);  // the queue's
+  EXPECT_EQ(MessageBox(u"?.issave", u"y", Icon::Question, Buttons::YesNo), 1);  // default
+  EXPECT_EQ(MessageBox(u"待办事务提醒", u"z", Icon::Question, Buttons::RetryCancel), 2);
+  EXPECT_TRUE(boxes.records()[2].queued);
+  EXPECT_EQ(MessageBox(u"待办事务提醒", u"again", Icon::Question, Buttons::RetryCancel), 1);
+  EXPECT_FALSE(boxes.records()[3].queued);
+}
+
 TEST(UiMessageBoxTest, EveryBoxIsRecordedInOrderAndHooked) {
   ScopedRuntime rt;
   std::vector<std::u16string> hooked;

@@ -54,7 +54,7 @@ WaitDealOutcome RunWaitDeal() {
   out.message = ls_msg;
   if (ls_msg.empty()) return out;
 
-  out.answer = pb::ui::MessageBox(u"待办事务提醒", ls_msg, pb::ui::IconFromCode(3),
+  out.answer = pb::ui::MessageBox(kReminderTitle, ls_msg, pb::ui::IconFromCode(3),
                                   pb::ui::ButtonsFromCode(4), 1);
   if (out.answer != 1) return out;
 

@@ -11,8 +11,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quality {
+
+// The title of the reminder's box.
+inline constexpr std::u16string_view kReminderTitle = u"待办事务提醒";
 
 // Counts the records of record type `as_stringpara` in state 0 or 8 that meet `as_where` and
 // returns `as_nowmsg` with the line of `as_addmsg` added when the count is greater than zero,
