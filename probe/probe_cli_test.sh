@@ -11,7 +11,7 @@ grep -qE "^  _1 +operating-system name +Windows XP Professional$" <<<"$out" || f
 grep -qE "^  _2 +operating-system language +中文\(简体\)$" <<<"$out" || fail "_2 (code page 936 round trip)"
 grep -qE "^  _6 +processor speed +2.39 GHz$" <<<"$out" || fail "_6"
 grep -qE "^  _16 +adapter type +WLAN$" <<<"$out" || fail "_16"
-grep -qE "^  _21 +wireless signal quality +$" <<<"$out" || fail "_21 (-62 has no word)"
+grep -qE "^  _21 +wireless signal quality *$" <<<"$out" || fail "_21 (-62 has no word)"
 grep -qE "^  _24 +wireless LAN in use +是$" <<<"$out" || fail "_24"
 grep -qE "^  _13 +web reachable \(0/1\) +1$" <<<"$out" || fail "_13 (web test against 127.0.0.1)"
 grep -q "requests received by the web service (16):" <<<"$out" || fail "request count"

@@ -1,5 +1,22 @@
 # The dorvex executable. Each subcommand lives in cmd_<name>.cc with its own cmd_<name>.cmake
-# that adds the source and the libraries it needs; cli_util holds what they share.
-add_executable(dorvex main.cc cli_util.cc)
+# that adds the source and the libraries it needs; the other sources hold what they share
+# (options and errors, JSON, text tables, the watch on refused saves, the client's options).
+find_package(CLI11 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+add_library(dorvex_text STATIC display_width.cc text_table.cc)
+target_include_directories(dorvex_text PUBLIC ${PROJECT_SOURCE_DIR})
+dorvex_test(dorvex_text_test SOURCES display_width_test.cc LIBS dorvex_text)
+
+add_executable(dorvex main.cc cli_util.cc options.cc saves.cc client_options.cc)
 target_include_directories(dorvex PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(dorvex PRIVATE pb_core pb_utf)
+target_link_libraries(dorvex PRIVATE dorvex_text quality_pending pb_sql pb_core pb_utf
+                      CLI11::CLI11 nlohmann_json::nlohmann_json)
+install(TARGETS dorvex RUNTIME DESTINATION bin)
+if(BUILD_TESTING)
+  add_test(NAME DorvexCli COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cli_test.sh $<TARGET_FILE:dorvex>)
+endif()
+if(BUILD_TESTING)
+  # Installs this build into a temporary prefix; needs the probe's libraries built first.
+  add_test(NAME DorvexInstall
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+endif()

@@ -1,6 +1,11 @@
 #include "app/dorvex/cli_util.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/pb/strings.h"
 #include "platform/pb/utf.h"
@@ -13,7 +18,7 @@ bool ParseWhole(std::string_view text, std::uint64_t max, std::uint64_t& out) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     const auto d = static_cast<std::uint64_t>(c - '0');
-    if (v > (max - d) / 10) return false;
+    if (d > max || v > (max - d) / 10) return false;
     v = v * 10 + d;
   }
   out = v;
@@ -39,55 +44,63 @@ bool ParseDay(std::string_view text, pb::Date& out) {
   return true;
 }
 
-void AppendJsonString(std::string_view s, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
-    }
+void Notice(std::string_view cmd, std::string_view text) {
+  std::fprintf(stderr, "dorvex%s%.*s: %.*s\n", cmd.empty() ? "" : " ",
+               static_cast<int>(cmd.size()), cmd.data(), static_cast<int>(text.size()),
+               text.data());
+}
+
+int UsageError(std::string_view cmd, std::string_view problem) {
+  Notice(cmd, problem);
+  std::fprintf(stderr, "see 'dorvex%s%.*s --help'\n", cmd.empty() ? "" : " ",
+               static_cast<int>(cmd.size()), cmd.data());
+  return kExitUsage;
+}
+
+int Failed(std::string_view cmd, std::string_view problem) {
+  Notice(cmd, problem);
+  return kExitFailed;
+}
+
+std::string UnreadableFile(const std::string& path) {
+  std::error_code ec;
+  const char* reason = nullptr;
+  if (!std::filesystem::exists(path, ec)) {
+    reason = "no such file";
+  } else if (std::filesystem::is_directory(path, ec)) {
+    reason = "it is a folder";
+  } else if (::access(path.c_str(), R_OK) != 0) {
+    reason = std::strerror(errno);
   }
-  out += '"';
+  return reason ? "cannot read " + path + ": " + reason : "";
 }
 
-std::string JsonString(std::string_view utf8) {
-  std::string out;
-  AppendJsonString(utf8, out);
-  return out;
+int Outcome::Finish() const {
+  for (const std::string& f : failures_) Notice(cmd_, f);
+  return failures_.empty() ? kExitOk : kExitFailed;
 }
 
-std::string JsonString(std::u16string_view text) { return JsonString(pb::Utf16ToUtf8(text)); }
-
-std::string JsonValue(const pb::Value& v) {
-  if (v.is_null()) return "null";
-  if (v.is_numeric()) return pb::Utf16ToUtf8(pb::StringOf(v));
-  return JsonString(pb::StringOf(v));
-}
-
-int Usage(std::string_view cmd, const char* usage, std::string_view problem) {
-  if (problem.empty()) {
-    std::fputs(usage, stdout);
-    return 0;
+Json JsonOf(const pb::Value& v) {
+  if (v.is_null()) return nullptr;
+  if (v.kind() == pb::Kind::Long) return v.long_value();
+  const std::string text = pb::Utf16ToUtf8(pb::StringOf(v));
+  if (v.is_numeric()) {
+    // A decimal keeps the digits String() writes; only a text JSON cannot read stays a text.
+    Json n = Json::parse(text, nullptr, false);
+    if (n.is_number()) return n;
   }
-  std::fprintf(stderr, "dorvex %.*s: %.*s\n", static_cast<int>(cmd.size()), cmd.data(),
-               static_cast<int>(problem.size()), problem.data());
-  std::fputs(usage, stderr);
-  return 2;
+  return text;
+}
+
+Json JsonOf(std::u16string_view text) { return pb::Utf16ToUtf8(text); }
+
+std::string JsonLine(const Json& doc) {
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void WriteJson(const Json& doc) {
+  const std::string s = JsonLine(doc) + "\n";
+  std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
 }  // namespace dorvex_cli

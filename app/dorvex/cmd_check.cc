@@ -4,15 +4,21 @@
 // their counts and rates, the findings, the statistics report, the pass rate and every message
 // box shown, in order. Progress goes to stderr while the run walks the items.
 //
-// The run writes to the database as the window does (record states, marks, quality score).
+// The run writes to the database as the window does (record states, marks, quality score). The
+// window carries on when a write is refused, as the client does; the command then fails and says
+// what was not saved. Every reason for the run to count as failed is added to one Outcome.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
+#include "app/dorvex/saves.h"
+#include "app/dorvex/text_table.h"
 #include "platform/client/schema.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
@@ -33,19 +39,14 @@
 namespace dorvex_cli {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: dorvex check --db FILE [--views DIR] [--batch N] [--user ID] [--community NO]\n"
-    "                    [--today DATE] [--json]\n"
-    "  --db FILE        a client database (made by dorvex seed); the run writes to it: a\n"
-    "                   SQLite file or a PostgreSQL connection text (postgresql://... or\n"
-    "                   host=... dbname=...)\n"
-    "  --views DIR      the directory of the client's record views (default: the built-in one)\n"
-    "  --batch N        the template batch chosen in the picker (default: the first offered)\n"
-    "  --user ID        gl_userid, the user running the check (default 1)\n"
-    "  --community NO   gs_commno, the community whose score is stored (default: the one of\n"
-    "                   the database's persons)\n"
-    "  --today DATE     the day today() answers, YYYY-MM-DD (default: the system date)\n"
-    "  --json           one JSON document instead of text\n";
+constexpr char kCmd[] = "check";
+
+struct CheckOptions {
+  std::string db, views, community;
+  std::int32_t batch = 0, user = 1;
+  std::optional<pb::Date> today;
+  bool json = false;
+};
 
 constexpr std::u16string_view kItemColumns[] = {
     u"ename",   u"cname",   u"cat",          u"catorder",   u"nameorder",
@@ -59,16 +60,12 @@ constexpr std::u16string_view kReportColumns[] = {u"issave1",    u"idcard1", u"i
                                                   u"personname", u"sex",     u"issave2",
                                                   u"rprname",    u"vote",    u"idcard3"};
 
-int Usage(const std::string& problem) { return dorvex_cli::Usage("check", kUsage, problem); }
-
-// One row of a list, in the list's buffer: every column as "name":value.
-std::string JsonRow(const pb::DwEngine& dw, long row, pb::DwBuffer buf,
-                    std::span<const std::u16string_view> columns) {
-  std::string s = "{";
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    s += (i ? "," : "") + JsonString(columns[i]) + ":" + JsonValue(dw.GetItem(row, columns[i], buf));
-  }
-  return s + "}";
+// One row of a list, in the list's buffer: every column by name.
+Json JsonRow(const pb::DwEngine& dw, long row, pb::DwBuffer buf,
+             std::span<const std::u16string_view> columns) {
+  Json o = Json::object();
+  for (std::u16string_view c : columns) o[pb::Utf16ToUtf8(c)] = JsonOf(dw.GetItem(row, c, buf));
+  return o;
 }
 
 std::string Text(const pb::Value& v) { return v.is_null() ? "-" : pb::Utf16ToUtf8(pb::StringOf(v)); }
@@ -122,19 +119,20 @@ void PrintText(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>
   const pb::DwEngine& head = w.dw_head->engine();
   std::printf("check items (%ld listed of %ld):\n", head.RowCount(),
               head.RowCount() + head.FilteredCount());
-  std::printf("  %-22s %-14s %8s %8s %8s %8s %8s  %s\n", "ename", "cname", "rows", "errors",
-              "passed", "issave1", "issave3", "pass rate");
+  using A = TextTable::Align;
+  TextTable items({{""}, {"ename"}, {"cname"}, {"rows", A::kRight}, {"errors", A::kRight},
+                   {"passed", A::kRight}, {"issave1", A::kRight}, {"issave3", A::kRight},
+                   {"pass rate", A::kRight}});
   for (const Row& r : AllRows(head)) {
     auto get = [&](std::u16string_view c) { return head.GetItem(r.row, c, r.buf); };
     const pb::Value rows = get(u"rowcount"), errors = get(u"errorcount");
     const double passed = rows.AsDouble() - errors.AsDouble();
-    std::printf("%s %-22s %-14s %8s %8s %8s %8s %8s  %s\n",
-                r.buf == pb::DwBuffer::Primary ? " " : "-", Text(get(u"ename")).c_str(),
-                Text(get(u"cname")).c_str(), Text(rows).c_str(), Text(errors).c_str(),
-                Text(get(u"rowcount1")).c_str(), Text(get(u"issave1")).c_str(),
-                Text(get(u"issave3")).c_str(),
-                Percent(pb::Value::Number(passed > 0 ? passed : 0), rows).c_str());
+    items.Add({r.buf == pb::DwBuffer::Primary ? "" : "-", Text(get(u"ename")),
+               Text(get(u"cname")), Text(rows), Text(errors), Text(get(u"rowcount1")),
+               Text(get(u"issave1")), Text(get(u"issave3")),
+               Percent(pb::Value::Number(passed > 0 ? passed : 0), rows)});
   }
+  std::fputs(items.Render("").c_str(), stdout);
   std::puts("  (- in the first column: left out of the list by the narrowing)");
 
   const pb::DwEngine& detail = w.dw_detail->engine();
@@ -151,9 +149,11 @@ void PrintText(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>
 
   const pb::DwEngine& report = w.dw_dorvexcount->engine();
   std::puts("系统不合格数据综合统计报告:");
+  TextTable counts({{"column"}, {"count", A::kRight}});
   for (std::u16string_view c : kReportColumns) {
-    std::printf("  %-10s %s\n", pb::Utf16ToUtf8(c).c_str(), Text(report.GetItem(1, c)).c_str());
+    counts.Add({pb::Utf16ToUtf8(c), Text(report.GetItem(1, c))});
   }
+  std::fputs(counts.Render("  ").c_str(), stdout);
   std::printf("合格率：%s\n", pb::Utf16ToUtf8(w.sle_degree->Text()).c_str());
   std::printf("message boxes (%zu):\n", boxes.size());
   for (const auto& b : boxes) std::printf("  %s\n", pb::Utf16ToUtf8(pb::ui::DescribeBox(b)).c_str());
@@ -161,95 +161,107 @@ void PrintText(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>
 
 void PrintJson(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>& boxes) {
   const pb::DwEngine& head = w.dw_head->engine();
-  std::string s = "{\"items\":[";
-  bool first = true;
+  Json doc = Json::object();
+  Json& items = doc["items"] = Json::array();
   for (const Row& r : AllRows(head)) {
-    std::string row = JsonRow(head, r.row, r.buf, kItemColumns);
-    row.insert(1, std::string("\"listed\":") +
-                      (r.buf == pb::DwBuffer::Primary ? "true" : "false") + ",");
-    s += (first ? "" : ",") + row;
-    first = false;
+    Json row = Json::object();
+    row["listed"] = r.buf == pb::DwBuffer::Primary;
+    row.update(JsonRow(head, r.row, r.buf, kItemColumns));
+    items.push_back(std::move(row));
   }
-  s += "],\"findings\":[";
-  first = true;
+  Json& findings = doc["findings"] = Json::array();
   const pb::DwEngine& detail = w.dw_detail->engine();
   for (const Row& r : FindingsByItem(w)) {
-    s += (first ? "" : ",") + JsonRow(detail, r.row, r.buf, kFindingColumns);
-    first = false;
+    findings.push_back(JsonRow(detail, r.row, r.buf, kFindingColumns));
   }
-  s += "],\"report\":" + JsonRow(w.dw_dorvexcount->engine(), 1, pb::DwBuffer::Primary,
-                                 kReportColumns);
-  s += ",\"sle_degree\":" + JsonString(w.sle_degree->Text()) + ",\"messages\":[";
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    s += (i ? "," : "") + std::string("{\"title\":") + JsonString(boxes[i].title) +
-         ",\"text\":" + JsonString(boxes[i].text) + "}";
+  doc["report"] = JsonRow(w.dw_dorvexcount->engine(), 1, pb::DwBuffer::Primary, kReportColumns);
+  doc["sle_degree"] = JsonOf(w.sle_degree->Text());
+  Json& messages = doc["messages"] = Json::array();
+  for (const auto& b : boxes) {
+    messages.push_back({{"title", JsonOf(b.title)}, {"text", JsonOf(b.text)}});
   }
-  s += "]}\n";
-  std::fputs(s.c_str(), stdout);
+  WriteJson(doc);
 }
 
-// The lowest batch the picker offers, 0 when it offers none.
-std::int32_t FirstBatch() {
-  pb::Value v = pb::Value::Null(pb::Kind::Long);
-  pb::Value* targets[] = {&v};
-  client::sqlca.SelectInto(u"select min ( isshow ) from ts_changelessquery where isshow > 0", {},
-                           targets);
-  client::sqlca.Commit();
-  return v.is_null() ? 0 : v.long_value();
+// The batches the picker's drop-down list offers, in its order.
+std::vector<std::int32_t> OfferedBatches(quality::w_selectpc& picker) {
+  std::vector<std::int32_t> batches;
+  pb::DwEngine* list = nullptr;
+  if (picker.dw_1->engine().GetChild(u"pc", list) != 1) return batches;
+  for (long r = 1; r <= list->RowCount(); ++r) {
+    const pb::Value v = list->GetItemNumber(r, u"isshow");
+    if (!v.is_null()) batches.push_back(pb::LongOf(v));
+  }
+  return batches;
 }
 
-}  // namespace
+std::string JoinBatches(const std::vector<std::int32_t>& batches) {
+  std::string s;
+  for (std::int32_t b : batches) s += (s.empty() ? "" : ", ") + std::to_string(b);
+  return s.empty() ? "none" : s;
+}
 
-int CmdCheck(Args args) {
-  std::string db, views;
-  std::int32_t batch = 0, user = 1;
-  std::optional<std::u16string> community;
-  std::optional<pb::Date> today;
-  bool json = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") return Usage("");
-    if (a == "--json") {
-      json = true;
-      continue;
+// The record views, from --views DIR when given: "" when they loaded, else what is wrong,
+// naming the folder. A folder that lacks some of them is told on stderr and kept.
+std::string LoadViews(const std::string& views) {
+  if (!views.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(views, ec)) {
+      return "cannot read the record views folder " + views + ": no such folder";
     }
-    if (i + 1 >= args.size()) return Usage("missing value after " + std::string(a));
-    const std::string_view v = args[++i];
-    if (a == "--db") {
-      db = std::string(v);
-    } else if (a == "--views") {
-      views = std::string(v);
-    } else if (a == "--batch") {
-      if (!ParseInt32(v, batch) || batch == 0) return Usage("--batch takes a positive whole number");
-    } else if (a == "--user") {
-      if (!ParseInt32(v, user)) return Usage("--user takes a whole number");
-    } else if (a == "--community") {
-      community = pb::Utf8ToUtf16Strict(v);
-      if (!community) return Usage("--community is not valid UTF-8");
-    } else if (a == "--today") {
-      pb::Date d;
-      if (!ParseDay(v, d)) return Usage("--today takes a date YYYY-MM-DD");
-      today = d;
-    } else {
-      return Usage("unknown option " + std::string(a));
-    }
+    ::setenv("DORVEX_CLIENT_VIEWS", views.c_str(), 1);
   }
-  if (db.empty()) return Usage("--db FILE is required");
-
-  if (today) pb::SetToday(*today);
-  if (!views.empty()) ::setenv("DORVEX_CLIENT_VIEWS", views.c_str(), 1);
+  const std::string dir = client::RecordViewsDirectory();
   std::vector<std::u16string> errors;
-  if (client::LoadRecordViews(pb::DwRegistry::Global(), &errors) <= 0 || !errors.empty()) {
-    std::fprintf(stderr, "dorvex check: the record views do not load%s%s\n",
-                 errors.empty() ? "" : ": ", errors.empty() ? "" : pb::Utf16ToUtf8(errors[0]).c_str());
-    return 1;
+  pb::DwRegistry& registry = pb::DwRegistry::Global();
+  const int loaded = client::LoadRecordViews(registry, &errors);
+  if (!errors.empty()) {
+    return "a record view in " + dir + " does not load: " + pb::Utf16ToUtf8(errors[0]);
   }
-  const std::string error = client::OpenClientDatabase(client::sqlca, db);
-  if (!error.empty()) {
-    std::fprintf(stderr, "dorvex check: %s\n", error.c_str());
-    return 1;
+  const std::vector<std::u16string> missing = client::MissingRecordViews(registry);
+  if (loaded <= 0) {
+    return dir + " holds no record views: the check needs the client's " +
+           std::to_string(missing.size()) + " files d_<record type>.dwo and " +
+           "d_<record type>_f.dwo, such as " + pb::Utf16ToUtf8(missing.front()) + ".dwo";
   }
-  client::gl_userid = user;
+  if (!missing.empty()) {
+    // Some views: the run goes on, and each item without its view fails as the window shows.
+    std::string names;
+    for (std::size_t i = 0; i < missing.size() && i < 3; ++i) {
+      names += (i ? ", " : "") + pb::Utf16ToUtf8(missing[i]) + ".dwo";
+    }
+    Notice(kCmd, dir + " lacks " + std::to_string(missing.size()) +
+                     " of the client's record views: " + names +
+                     (missing.size() > 3 ? ", ..." : ""));
+  }
+  return "";
+}
+
+int RunCheck(const CheckOptions& o) {
+  if (o.db.empty()) return UsageError(kCmd, "--db DB is required");
+  std::optional<std::u16string> community;
+  if (!o.community.empty()) {
+    community = pb::Utf8ToUtf16Strict(o.community);
+    if (!community) return UsageError(kCmd, "--community is not valid UTF-8");
+  }
+  if (o.today) pb::SetToday(*o.today);
+  if (const std::string problem = LoadViews(o.views); !problem.empty()) {
+    return Failed(kCmd, problem);
+  }
+  if (const std::string problem = UnreadableFile(o.db); !problem.empty()) {
+    return Failed(kCmd, problem);
+  }
+  if (const std::string error = client::OpenClientDatabase(client::sqlca, o.db); !error.empty()) {
+    return Failed(kCmd, error);
+  }
+  Outcome outcome(kCmd);
+  const std::string read_only = WhyNotWritable(o.db);
+  if (!read_only.empty()) {
+    Notice(kCmd, read_only + ": the check runs and shows its results, but nothing will be saved");
+  }
+  SaveWatch saves(client::sqlca);
+
+  client::gl_userid = o.user;
   if (community) {
     client::gs_commno = *community;
   } else {
@@ -259,7 +271,6 @@ int CmdCheck(Args args) {
     client::sqlca.Commit();
     client::gs_commno = v.is_null() ? u"" : pb::StringOf(v);
   }
-  if (batch == 0) batch = FirstBatch();
 
   pb::ui::MessageBoxService& boxes = pb::ui::Runtime::Current().message_boxes();
   boxes.SetHook([](const pb::ui::MessageBoxRecord& r) {
@@ -273,31 +284,89 @@ int CmdCheck(Args args) {
   client::w_main* frame = pb::ui::Open<client::w_main>().get();
   quality::w_dorvex* w = frame ? pb::ui::OpenSheet<quality::w_dorvex>(*frame).get() : nullptr;
   if (w == nullptr) {
-    std::fprintf(stderr, "dorvex check: the check window did not open\n");
     client::sqlca.Disconnect();
-    return 1;
+    return Failed(kCmd, "the check window did not open");
   }
-  std::fprintf(stderr, "dorvex check: %ld check items, batch %d, user %d, community %s\n",
-               w->dw_head->engine().RowCount(), batch, user,
+  // The clerk's choice in the batch picker: the batch asked for, else the first one offered. A
+  // batch the picker does not offer is refused: running another one under its number would
+  // report results for templates the clerk did not choose.
+  std::int32_t batch = o.batch;
+  std::vector<std::int32_t> offered;
+  bool refused = false;
+  pb::ui::Runtime::Current().QueueResponse(u"w_selectpc", [&](pb::ui::Window& win) {
+    auto* picker = dynamic_cast<quality::w_selectpc*>(&win);
+    if (picker == nullptr) return;
+    offered = OfferedBatches(*picker);
+    if (batch == 0 && !offered.empty()) batch = offered.front();
+    if (batch != 0 && picker->Choose(batch) != 1) {
+      refused = true;
+      picker->cb_cancel->Click();
+      return;
+    }
+    std::fprintf(stderr, "dorvex check: batch %d\n", batch);
+    picker->cb_ok->Click();
+  });
+  std::fprintf(stderr, "dorvex check: %ld check items, user %d, community %s\n",
+               w->dw_head->engine().RowCount(), o.user,
                pb::Utf16ToUtf8(client::gs_commno).c_str());
-  quality::QueueBatchChoice(batch);
   w->cb_check->Click();
   pb::ui::RunPostedUntilIdle();
 
-  const std::vector<pb::ui::MessageBoxRecord> shown = boxes.records();
-  if (json) {
-    PrintJson(*w, shown);
-  } else {
-    PrintText(*w, shown);
-  }
+  int code = kExitOk;
   // A run that could count no item has no rate: the job failed.
-  const bool failed = w->ib_uncounted;
+  if (w->ib_uncounted) outcome.Fail("no check item could be counted: the run has no pass rate");
+  if (refused) {
+    code = Failed(kCmd, "the batch picker offers no batch " + std::to_string(batch) +
+                            "; it offers " + JoinBatches(offered));
+  } else {
+    const std::vector<pb::ui::MessageBoxRecord> shown = boxes.records();
+    if (o.json) {
+      PrintJson(*w, shown);
+    } else {
+      PrintText(*w, shown);
+    }
+  }
   quality::SetCheckProgressHook({});
   boxes.SetHook({});
   pb::ui::Close(*frame);
   pb::ui::RunPostedUntilIdle();
   client::sqlca.Disconnect();
-  return failed ? 1 : 0;
+  if (code != kExitOk) return code;
+
+  if (saves.any()) outcome.Fail(saves.Failure(read_only));
+  return outcome.Finish();
+}
+
+}  // namespace
+
+Command AddCheck(CLI::App& app) {
+  auto o = std::make_shared<CheckOptions>();
+  CLI::App* cmd = AddCommand(
+      app, "check", "check the data quality of a community database",
+      "Runs the check as the check window does when a clerk clicks its check button: picks "
+      "the batch of check templates, counts for each check item the records that break it, "
+      "marks those records, and prints the items, the findings, the statistics report, the "
+      "pass rate and every message box. Progress goes to standard error. When the database "
+      "cannot be written the check still runs, but the command says so at the start and "
+      "fails at the end, naming what was not saved.",
+      "  dorvex check --db community.db --today 2026-12-21\n"
+      "  dorvex check --db community.db --batch 2 --json > check.json\n");
+  AddText(*cmd, "--db", o->db, "DB",
+          "the community database (required; made by dorvex seed); the check saves its marks "
+          "and score in it. A SQLite file or a PostgreSQL connection text (postgresql://... "
+          "or host=... dbname=...)");
+  AddText(*cmd, "--views", o->views, "DIR",
+          "the folder of the client's record views (default: the installed ones)");
+  AddInt32(*cmd, "--batch", 1, o->batch, "N",
+           "the batch of check templates to choose in the batch picker (default: the first "
+           "batch it offers)");
+  AddInt32(*cmd, "--user", 0, o->user, "ID", "the user id of the clerk running the check (default 1)");
+  AddText(*cmd, "--community", o->community, "NO",
+          "the community number whose quality score is stored (default: the community of the "
+          "database's persons)");
+  AddDay(*cmd, "--today", o->today, "the day to count ages and due dates from (default: today)");
+  AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
+  return {cmd, [o] { return RunCheck(*o); }};
 }
 
 }  // namespace dorvex_cli

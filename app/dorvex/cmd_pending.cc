@@ -4,16 +4,21 @@
 // message box, in order.
 //
 // The scan writes to the database as the window does: the relation reset and the state-8 marks
-// of due affairs are committed. --days sets element 5 of gs_workparm (absent: null, no deadline
-// conditions), --user the logged-in user gl_userid (default 1).
+// of due affairs are committed. When the database refuses them the window carries on, as the
+// client does; the command then fails and says what was not saved. --days is element 5 of the
+// client's work parameters (absent: null, no deadline conditions).
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/dorvex/cli_util.h"
+#include "app/dorvex/client_options.h"
 #include "app/dorvex/commands.h"
+#include "app/dorvex/saves.h"
+#include "app/dorvex/text_table.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/w_main.h"
@@ -29,17 +34,12 @@
 namespace dorvex_cli {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: dorvex pending --db FILE [--days N] [--user ID] [--today DATE] [--json]\n"
-    "  --db FILE      a client database (made by dorvex seed); the scan's marks are saved:\n"
-    "                 a SQLite file or a PostgreSQL connection text (postgresql://... or\n"
-    "                 host=... dbname=...)\n"
-    "  --days N       look-ahead days, element 5 of gs_workparm (absent: null)\n"
-    "  --user ID      the logged-in user gl_userid (default 1)\n"
-    "  --today DATE   the day today() answers, YYYY-MM-DD (default: the system date)\n"
-    "  --json         one JSON document instead of text\n";
+constexpr char kCmd[] = "pending";
 
-int Usage(const std::string& problem) { return dorvex_cli::Usage("pending", kUsage, problem); }
+struct PendingOptions {
+  ClientArgs client;
+  bool json = false;
+};
 
 std::string U8(std::u16string_view s) { return pb::Utf16ToUtf8(s); }
 
@@ -74,100 +74,108 @@ constexpr const char16_t* kItemColumns[] = {u"ename",    u"cname",    u"cat",
                                             u"catorder", u"nameorder", u"issingle",
                                             u"toolbarstatus", u"isshow", u"rowcount"};
 
-}  // namespace
-
-int CmdPending(Args args) {
-  quality::ClientSessionOptions options;
-  bool json = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") return Usage("");
-    if (a == "--json") {
-      json = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) return Usage("missing value after " + std::string(a));
-    const std::string_view v = args[++i];
-    if (a == "--db") {
-      options.db = std::string(v);
-    } else if (a == "--days") {
-      const std::optional<std::u16string> days = pb::Utf8ToUtf16Strict(v);
-      if (!days) return Usage("--days is not valid UTF-8");
-      options.days = pb::Value::Text(*days);
-    } else if (a == "--user") {
-      if (!ParseInt32(v, options.user)) return Usage("--user takes a whole number");
-    } else if (a == "--today") {
-      pb::Date d;
-      if (!ParseDay(v, d)) return Usage("--today takes a date YYYY-MM-DD");
-      options.today = d;
-    } else {
-      return Usage("unknown option " + std::string(a));
-    }
+void PrintJson(const quality::w_waitdeal& w, const std::vector<Category>& categories,
+               const std::vector<pb::ui::MessageBoxRecord>& boxes) {
+  const pb::DwEngine& head = w.dw_head->engine();
+  Json doc = Json::object();
+  Json& items = doc["items"] = Json::array();
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    Json item = Json::object();
+    for (const char16_t* c : kItemColumns) item[U8(c)] = JsonOf(head.GetItem(r, c));
+    items.push_back(std::move(item));
   }
-  if (options.db.empty()) return Usage("--db FILE is required");
-
-  const std::string error = quality::OpenClientSession(options);
-  if (!error.empty()) {
-    std::fprintf(stderr, "dorvex pending: %s\n", error.c_str());
-    return 1;
+  Json& cats = doc["categories"] = Json::array();
+  for (const Category& c : categories) {
+    cats.push_back({{"nameorder", JsonOf(c.nameorder)},
+                    {"content", JsonOf(c.content)},
+                    {"rowcount", JsonOf(c.rowcount)},
+                    {"condition", JsonOf(c.condition)}});
   }
+  doc["sle_degree"] = JsonOf(w.sle_degree->Text());
+  doc["gb_3"] = JsonOf(w.gb_3->Text());
+  doc["records"] = w.dw_content->engine().RowCount();
+  Json& messages = doc["messages"] = Json::array();
+  for (const auto& b : boxes) {
+    messages.push_back({{"title", JsonOf(b.title)}, {"text", JsonOf(b.text)}});
+  }
+  WriteJson(doc);
+}
+
+void PrintText(const quality::w_waitdeal& w, const std::vector<Category>& categories,
+               const std::vector<pb::ui::MessageBoxRecord>& boxes) {
+  const pb::DwEngine& head = w.dw_head->engine();
+  using A = TextTable::Align;
+  std::string s = "items:\n";
+  TextTable items({{"模块"}, {"项目"}, {"ename"}, {"待办数量", A::kRight}});
+  for (long r = 1; r <= head.RowCount(); ++r) {
+    const quality::CheckItem item = quality::ReadCheckItem(head, r);
+    items.Add({U8(item.cat), U8(item.cname), U8(item.ename),
+               U8(pb::StringOf(pb::Value::Number(item.rowcount)))});
+  }
+  s += items.Render("  ");
+  s += "categories:\n";
+  TextTable cats({{"nameorder", A::kRight}, {"待办项目"}, {"待办数量", A::kRight}, {"condition"}});
+  for (const Category& c : categories) {
+    cats.Add({U8(pb::StringOf(c.nameorder)), U8(pb::StringOf(c.content)),
+              U8(pb::StringOf(c.rowcount)), "[" + U8(pb::StringOf(c.condition)) + "]"});
+  }
+  s += cats.Render("  ");
+  s += "待办数量： " + U8(w.sle_degree->Text()) + "\n";
+  s += U8(w.gb_3->Text()) + "\n";
+  s += "message boxes:\n";
+  for (const auto& b : boxes) s += "  " + U8(pb::ui::DescribeBox(b)) + "\n";
+  std::fputs(s.c_str(), stdout);
+}
+
+int RunPending(const PendingOptions& o) {
+  if (std::optional<int> failed = OpenClient(kCmd, o.client)) return *failed;
+  Outcome outcome(kCmd);
+  const std::string read_only = WhyNotWritable(o.client.db);
+  if (!read_only.empty()) {
+    Notice(kCmd, read_only + ": the scan runs and shows its results, but nothing will be saved");
+  }
+  SaveWatch saves(client::sqlca);
   client::w_main* frame = client::MainWindow();
   pb::ui::Ref<quality::w_waitdeal> w = pb::ui::OpenSheet<quality::w_waitdeal>(*frame);
   if (!w.IsValid()) {
     quality::CloseClientSession();
-    std::fputs("dorvex pending: the pending-items window did not open\n", stderr);
-    return 1;
+    return Failed(kCmd, "the pending-items window did not open");
   }
   w->cb_check->Click();
   pb::ui::RunPostedUntilIdle();
 
-  std::string s;
-  const pb::DwEngine& head = w->dw_head->engine();
   const std::vector<Category> categories = Categories(*w);
-  const auto& boxes = pb::ui::Runtime::Current().message_boxes().records();
-  if (json) {
-    s = "{\"items\":[";
-    for (long r = 1; r <= head.RowCount(); ++r) {
-      s += r > 1 ? ",{" : "{";
-      for (std::size_t c = 0; c < std::size(kItemColumns); ++c) {
-        s += (c ? "," : "") + JsonString(kItemColumns[c]) + ":" + JsonValue(head.GetItem(r, kItemColumns[c]));
-      }
-      s += "}";
-    }
-    s += "],\"categories\":[";
-    for (std::size_t i = 0; i < categories.size(); ++i) {
-      const Category& c = categories[i];
-      s += (i ? "," : "") + std::string("{\"nameorder\":") + JsonValue(c.nameorder) +
-           ",\"content\":" + JsonValue(c.content) + ",\"rowcount\":" + JsonValue(c.rowcount) +
-           ",\"condition\":" + JsonValue(c.condition) + "}";
-    }
-    s += "],\"sle_degree\":" + JsonString(w->sle_degree->Text()) + ",\"gb_3\":" + JsonString(w->gb_3->Text()) +
-         ",\"records\":" + std::to_string(w->dw_content->engine().RowCount()) + ",\"messages\":[";
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      s += (i ? "," : "") + std::string("{\"title\":") + JsonString(boxes[i].title) + ",\"text\":" +
-           JsonString(boxes[i].text) + "}";
-    }
-    s += "]}\n";
+  const std::vector<pb::ui::MessageBoxRecord> boxes =
+      pb::ui::Runtime::Current().message_boxes().records();
+  if (o.json) {
+    PrintJson(*w, categories, boxes);
   } else {
-    s += "items (模块 / 项目 / ename: 待办数量):\n";
-    for (long r = 1; r <= head.RowCount(); ++r) {
-      const quality::CheckItem item = quality::ReadCheckItem(head, r);
-      s += "  " + U8(item.cat) + " / " + U8(item.cname) + " / " + U8(item.ename) + ": " +
-           U8(pb::StringOf(pb::Value::Number(item.rowcount))) + "\n";
-    }
-    s += "categories (nameorder: 待办项目 待办数量 [condition]):\n";
-    for (const Category& c : categories) {
-      s += "  " + U8(pb::StringOf(c.nameorder)) + ": " + U8(pb::StringOf(c.content)) + " " +
-           U8(pb::StringOf(c.rowcount)) + " [" + U8(pb::StringOf(c.condition)) + "]\n";
-    }
-    s += "待办数量： " + U8(w->sle_degree->Text()) + "\n";
-    s += U8(w->gb_3->Text()) + "\n";
-    s += "message boxes:\n";
-    for (const auto& b : boxes) s += "  " + U8(pb::ui::DescribeBox(b)) + "\n";
+    PrintText(*w, categories, boxes);
   }
   quality::CloseClientSession();
-  std::fputs(s.c_str(), stdout);
-  return 0;
+  if (saves.any()) outcome.Fail(saves.Failure(read_only));
+  return outcome.Finish();
+}
+
+}  // namespace
+
+Command AddPending(CLI::App& app) {
+  auto o = std::make_shared<PendingOptions>();
+  CLI::App* cmd = AddCommand(
+      app, "pending", "list the pending items of a community database",
+      "Opens the pending-items window and clicks its check button: counts for each item and "
+      "category the records still to be dealt with, marks the affairs that fall due, and "
+      "prints the items, the categories, the total and every message box. When the database "
+      "cannot be written the scan still runs, but the command says so at the start and fails "
+      "at the end, naming what was not saved.",
+      "  dorvex pending --db community.db --days 7 --today 2026-12-21\n"
+      "  dorvex pending --db community.db --days 7 --user 4 --json\n");
+  AddClientOptions(*cmd, o->client, "the community database (required; made by dorvex seed); "
+                   "the marks of due affairs are saved in it", "there are no deadline conditions");
+  AddInt32(*cmd, "--user", 0, o->client.user, "ID",
+           "the user id of the clerk who opens the window (default 1)");
+  AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
+  return {cmd, [o] { return RunPending(*o); }};
 }
 
 }  // namespace dorvex_cli

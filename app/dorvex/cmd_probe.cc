@@ -14,14 +14,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
+#include "app/dorvex/text_table.h"
 #include "platform/broadband/linux_facts.h"
 #include "platform/broadband/web_service.h"
+#include "platform/pb/app_files.h"
 #include "platform/pb/utf.h"
 #include "platform/win32/codepage.h"
 #include "probe/reply_reader.h"
@@ -29,16 +32,12 @@
 namespace dorvex_cli {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: dorvex probe [--profile FILE] [--json]\n"
-    "\n"
-    "Calls Dorvex in libDorvex.so against a local double of the broadband application's web\n"
-    "service (127.0.0.1 only) and prints the reply, attribute by attribute, and the requests the\n"
-    "service received, in order.\n"
-    "  --profile FILE  answers of the sibling libraries (export=value lines, UTF-8); without it\n"
-    "                  they answer from what Linux offers\n"
-    "  --json          one JSON object: reply, attributes, requests\n"
-    "The library is DORVEX_PROBE_LIBRARY when set, else the one of this build.\n";
+constexpr char kCmd[] = "probe";
+
+struct ProbeOptions {
+  std::string profile;
+  bool json = false;
+};
 
 struct Meaning {
   const char* name;
@@ -129,49 +128,31 @@ class TempRoot {
   std::filesystem::path path_;
 };
 
+// libDorvex.so: DORVEX_PROBE_LIBRARY when set, else the one installed with this program (or
+// built with it) under lib/dorvex; "" when there is none.
 std::string LibraryPath() {
   if (const char* env = std::getenv("DORVEX_PROBE_LIBRARY"); env != nullptr && *env) return env;
-#ifdef DORVEX_PROBE_LIBRARY
-  return DORVEX_PROBE_LIBRARY;
-#else
-  return "libDorvex.so";
-#endif
+  return pb::FindAppFile("lib/dorvex/libDorvex.so").string();
 }
 
-}  // namespace
-
-int CmdProbe(Args args) {
-  std::string profile;
-  bool json = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      return 0;
-    }
-    if (args[i] == "--json") {
-      json = true;
-    } else if (args[i] == "--profile" && i + 1 < args.size()) {
-      profile = std::string(args[++i]);
-    } else {
-      std::fprintf(stderr, "dorvex probe: unexpected argument '%.*s'\n%.*s",
-                   static_cast<int>(args[i].size()), args[i].data(),
-                   static_cast<int>(kUsage.size()), kUsage.data());
-      return 2;
-    }
-  }
+int RunProbe(const ProbeOptions& o) {
+  std::string profile = o.profile;
   std::error_code ec;
   if (!profile.empty()) {
-    if (!std::filesystem::is_regular_file(profile, ec)) {
-      std::fprintf(stderr, "dorvex probe: no profile file '%s'\n", profile.c_str());
-      return 2;
+    if (const std::string problem = UnreadableFile(profile); !problem.empty()) {
+      return Failed(kCmd, problem);
     }
     profile = std::filesystem::absolute(profile, ec).string();
+  }
+  const std::string lib = LibraryPath();
+  if (lib.empty()) {
+    return Failed(kCmd, "cannot find libDorvex.so: it belongs in lib/dorvex beside the folder of "
+                        "this program (" + pb::ExecutableDir().string() + ")");
   }
 
   TempRoot root;
   if (root.path().empty()) {
-    std::fprintf(stderr, "dorvex probe: cannot make a temporary folder\n");
-    return 1;
+    return Failed(kCmd, "cannot make a temporary folder");
   }
   broadband::WebServiceOptions options;
   options.settings_root = root.path().string();
@@ -180,8 +161,7 @@ int CmdProbe(Args args) {
   options.netcard_answer = card.empty() ? "(no network card)" : card;
   broadband::WebServiceDouble web(options);
   if (!web.Start()) {
-    std::fprintf(stderr, "dorvex probe: cannot start the local web service\n");
-    return 1;
+    return Failed(kCmd, "cannot start the local web service");
   }
   std::filesystem::create_directories(root.path() / "sysconfig", ec);
   std::filesystem::create_directories(root.path() / "clientconfig", ec);
@@ -200,18 +180,15 @@ int CmdProbe(Args args) {
     setenv("DORVEX_BROADBAND_PROFILE", profile.c_str(), 1);
   }
 
-  std::string lib = LibraryPath();
   void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    std::fprintf(stderr, "dorvex probe: cannot load %s: %s\n", lib.c_str(), dlerror());
-    return 1;
+    return Failed(kCmd, "cannot load " + lib + ": " + dlerror());
   }
   using DorvexFn = bool (*)(char16_t*, std::int32_t);
   auto dorvex = reinterpret_cast<DorvexFn>(dlsym(handle, "Dorvex"));
   if (dorvex == nullptr) {
-    std::fprintf(stderr, "dorvex probe: %s has no export Dorvex\n", lib.c_str());
     dlclose(handle);
-    return 1;
+    return Failed(kCmd, lib + " has no export Dorvex");
   }
   // The working folder is where the probe finds clientconfig\default.xml.
   std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -225,32 +202,29 @@ int CmdProbe(Args args) {
   std::string reply = pb::Utf16ToUtf8(out.data());
   auto attrs = ReadReplyAttributes(reply);
   auto requests = web.Requests();
-  if (json) {
-    std::string s = "{\"ok\":" + std::string(ok ? "true" : "false") + ",\"reply\":" +
-                    JsonString(reply) + ",\"attributes\":[";
-    bool first = true;
+  if (o.json) {
+    Json doc = {{"ok", ok}, {"reply", reply}};
+    Json& attributes = doc["attributes"] = Json::array();
     for (const Meaning& m : kMeanings) {
-      if (!first) s += ",";
-      first = false;
-      s += "{\"name\":" + JsonString(m.name) + ",\"meaning\":" + JsonString(m.text) +
-           ",\"value\":" + JsonString(attrs.count(m.name) ? attrs[m.name] : "") + "}";
+      attributes.push_back({{"name", m.name},
+                            {"meaning", m.text},
+                            {"value", attrs.count(m.name) ? attrs[m.name] : ""}});
     }
-    s += "],\"requests\":[";
-    for (size_t i = 0; i < requests.size(); ++i) {
-      if (i) s += ",";
-      s += "{\"method\":" + JsonString(requests[i].method) +
-           ",\"target\":" + JsonString(ShowAnsi(MaskAccessCode(requests[i].target))) +
-           ",\"body\":" + JsonString(ShowAnsi(requests[i].body)) + "}";
+    Json& sent = doc["requests"] = Json::array();
+    for (const auto& r : requests) {
+      sent.push_back({{"method", r.method},
+                      {"target", ShowAnsi(MaskAccessCode(r.target))},
+                      {"body", ShowAnsi(r.body)}});
     }
-    s += "]}\n";
-    std::fwrite(s.data(), 1, s.size(), stdout);
+    WriteJson(doc);
   } else {
     std::printf("Dorvex returned %s\n\nreply:\n  %s\n\nattributes:\n", ok ? "true" : "false",
                 reply.c_str());
+    TextTable table({{"name"}, {"meaning"}, {"value"}});
     for (const Meaning& m : kMeanings) {
-      std::printf("  %-10s %-42s %s\n", m.name, m.text,
-                  attrs.count(m.name) ? attrs[m.name].c_str() : "(missing)");
+      table.Add({m.name, m.text, attrs.count(m.name) ? attrs[m.name] : "(missing)"});
     }
+    std::fputs(table.Render("  ").c_str(), stdout);
     std::printf("\nrequests received by the web service (%zu):\n", requests.size());
     for (size_t i = 0; i < requests.size(); ++i) {
       std::printf("  %2zu. %s %s\n", i + 1, requests[i].method.c_str(),
@@ -260,7 +234,27 @@ int CmdProbe(Args args) {
       }
     }
   }
-  return ok && !attrs.empty() ? 0 : 1;
+  if (!ok || attrs.empty()) return Failed(kCmd, "the probe reported a failure");
+  return kExitOk;
+}
+
+}  // namespace
+
+Command AddProbe(CLI::App& app) {
+  auto o = std::make_shared<ProbeOptions>();
+  CLI::App* cmd = AddCommand(
+      app, "probe", "check this workstation as the broadband application does",
+      "Calls Dorvex in libDorvex.so against a local stand-in of the broadband application's "
+      "web service (127.0.0.1 only, no traffic leaves the machine) and prints the reply, "
+      "attribute by attribute, and the requests the service received. The library is "
+      "DORVEX_PROBE_LIBRARY when set, else the one installed with dorvex.",
+      "  dorvex probe\n"
+      "  dorvex probe --profile demo_profile.txt --json\n");
+  AddText(*cmd, "--profile", o->profile, "FILE",
+          "the answers the sibling libraries give (export=value lines, UTF-8); without it "
+          "they answer from what Linux offers");
+  AddFlag(*cmd, "--json", o->json, "print one JSON object: reply, attributes, requests");
+  return {cmd, [o] { return RunProbe(*o); }};
 }
 
 }  // namespace dorvex_cli

@@ -2,15 +2,18 @@
 // does when it reminds its user, and prints the reminder box and, when the box is answered with
 // its first button, what the client's main window was asked to open.
 //
-// --days sets element 5 of gs_workparm as the client holds it, a text (absent: null, which
-// switches the reminder off); --answer N is the button the user takes (default: the box's
-// default, the first). The reminder only reads: the database is not changed.
+// --days is element 5 of the client's work parameters, a text (absent: null, which switches the
+// reminder off); --answer N is the button the user takes in the reminder's own box (default: the
+// box's default, the first); other boxes shown before it keep their defaults. The reminder only
+// reads: the database is not changed.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/dorvex/cli_util.h"
+#include "app/dorvex/client_options.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/strings.h"
@@ -23,16 +26,13 @@
 namespace dorvex_cli {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: dorvex remind --db FILE [--days N] [--today DATE] [--answer N] [--json]\n"
-    "  --db FILE      a client database (made by dorvex seed): a SQLite file or a PostgreSQL\n"
-    "                 connection text (postgresql://... or host=... dbname=...)\n"
-    "  --days N       look-ahead days, element 5 of gs_workparm (absent: null, no reminder)\n"
-    "  --today DATE   the day today() answers, YYYY-MM-DD (default: the system date)\n"
-    "  --answer N     the button taken in the reminder box (default: its default, 1)\n"
-    "  --json         one JSON document instead of text\n";
+constexpr char kCmd[] = "remind";
 
-int Usage(const std::string& problem) { return dorvex_cli::Usage("remind", kUsage, problem); }
+struct RemindOptions {
+  ClientArgs client;
+  std::uint64_t answer = 0;  // 0: the box's default
+  bool json = false;
+};
 
 // The message text as lines for a terminal, each indented.
 std::string Lines(std::u16string_view text) {
@@ -47,47 +47,12 @@ std::string Lines(std::u16string_view text) {
   return out;
 }
 
-}  // namespace
-
-int CmdRemind(Args args) {
-  quality::ClientSessionOptions options;
-  std::optional<int> answer;
-  bool json = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") return Usage("");
-    if (a == "--json") {
-      json = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) return Usage("missing value after " + std::string(a));
-    const std::string_view v = args[++i];
-    if (a == "--db") {
-      options.db = std::string(v);
-    } else if (a == "--days") {
-      const std::optional<std::u16string> days = pb::Utf8ToUtf16Strict(v);
-      if (!days) return Usage("--days is not valid UTF-8");
-      options.days = pb::Value::Text(*days);
-    } else if (a == "--today") {
-      pb::Date d;
-      if (!ParseDay(v, d)) return Usage("--today takes a date YYYY-MM-DD");
-      options.today = d;
-    } else if (a == "--answer") {
-      if (v.size() != 1 || v[0] < '1' || v[0] > '3') return Usage("--answer takes 1, 2 or 3");
-      answer = v[0] - '0';
-    } else {
-      return Usage("unknown option " + std::string(a));
-    }
-  }
-  if (options.db.empty()) return Usage("--db FILE is required");
-
-  const std::string error = quality::OpenClientSession(options);
-  if (!error.empty()) {
-    std::fprintf(stderr, "dorvex remind: %s\n", error.c_str());
-    return 1;
-  }
+int RunRemind(const RemindOptions& o) {
+  if (std::optional<int> failed = OpenClient(kCmd, o.client)) return *failed;
   pb::ui::MessageBoxService& boxes = pb::ui::Runtime::Current().message_boxes();
-  if (answer) boxes.QueueAnswer(*answer);
+  if (o.answer != 0) {
+    boxes.AnswerTitled(std::u16string(quality::kReminderTitle), static_cast<int>(o.answer));
+  }
   const quality::WaitDealOutcome out = quality::RunWaitDeal();
   std::u16string opened;
   if (client::w_main* frame = client::MainWindow()) {
@@ -96,30 +61,26 @@ int CmdRemind(Args args) {
   const std::vector<pb::ui::MessageBoxRecord> records = boxes.records();
   quality::CloseClientSession();
 
-  if (json) {
-    std::string s = "{\"counted\":" + std::string(out.counted ? "true" : "false") +
-                    ",\"message\":" + JsonString(out.message) + ",\"messages\":[";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const auto& r = records[i];
-      s += (i ? "," : "") + std::string("{\"title\":") + JsonString(r.title) + ",\"text\":" +
-           JsonString(r.text) + ",\"answer\":" + std::to_string(r.answer) + "}";
+  if (o.json) {
+    Json doc = {{"counted", out.counted}, {"message", JsonOf(out.message)}};
+    Json& messages = doc["messages"] = Json::array();
+    for (const auto& r : records) {
+      messages.push_back(
+          {{"title", JsonOf(r.title)}, {"text", JsonOf(r.text)}, {"answer", r.answer}});
     }
-    s += "],\"wf_open\":";
+    doc["wf_open"] = nullptr;
     if (out.contentid) {
-      s += "{\"contentid\":" + JsonString(pb::StringOf(pb::Value::Long(*out.contentid))) +
-           ",\"result\":" + std::to_string(out.open_result) + ",\"window\":" +
-           (opened.empty() ? std::string("null") : JsonString(opened)) + "}";
-    } else {
-      s += "null";
+      doc["wf_open"] = {{"contentid", JsonOf(pb::StringOf(pb::Value::Long(*out.contentid)))},
+                        {"result", out.open_result},
+                        {"window", opened.empty() ? Json(nullptr) : JsonOf(opened)}};
     }
-    s += "}\n";
-    std::fputs(s.c_str(), stdout);
-    return 0;
+    WriteJson(doc);
+    return kExitOk;
   }
 
   if (!out.counted) {
-    std::puts("reminder off: element 5 of gs_workparm is null (no --days)");
-    return 0;
+    std::puts("reminder off: no days to look ahead (no --days)");
+    return kExitOk;
   }
   for (const auto& r : records) {
     std::printf("message box [%s] (%s, %s, default %d) -> %d\n", pb::Utf16ToUtf8(r.title).c_str(),
@@ -135,7 +96,27 @@ int CmdRemind(Args args) {
   } else if (out.answer == 1) {
     std::puts("no module-menu entry opens w_waitdeal: nothing opened");
   }
-  return 0;
+  return kExitOk;
+}
+
+}  // namespace
+
+Command AddRemind(CLI::App& app) {
+  auto o = std::make_shared<RemindOptions>();
+  CLI::App* cmd = AddCommand(
+      app, "remind", "show the reminder of affairs that fall due soon",
+      "Shows the reminder box as the client does at log-in: how many affairs of each kind "
+      "fall due within the days to look ahead. Its first button opens the pending-items "
+      "window. The database is only read.",
+      "  dorvex remind --db community.db --days 7 --today 2026-12-21\n"
+      "  dorvex remind --db community.db --days 7 --answer 2\n");
+  AddClientOptions(*cmd, o->client, "the community database (required; made by dorvex seed); "
+                   "it is only read", "the reminder is off");
+  AddWhole(*cmd, "--answer", 1, 3, o->answer, "N",
+           "the button the clerk takes in the reminder box: 1 opens the pending-items window "
+           "(default: the box's default, 1)");
+  AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
+  return {cmd, [o] { return RunRemind(*o); }};
 }
 
 }  // namespace dorvex_cli

@@ -4,71 +4,66 @@
 // relative to; without it that is the current date, so that the reminder finds affairs due.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/seed.h"
-#include "platform/pb/pg_session.h"
 #include "platform/pb/clock.h"
+#include "platform/pb/pg_session.h"
 
 namespace dorvex_cli {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: dorvex seed --db FILE [--persons N] [--seed S] [--today YYYY-MM-DD]\n"
-    "  --db FILE      the database to create: a SQLite file or a PostgreSQL connection text\n"
-    "                 (postgresql://... or host=... dbname=...); an earlier demo database\n"
-    "                 there is replaced, any other file or server database is left alone\n"
-    "  --persons N    persons of the community (default 3000, at most 10000000)\n"
-    "  --seed S       seed of the random data (default 1)\n"
-    "  --today DATE   the day ages and due dates are relative to (default: today)\n";
+struct SeedOptions {
+  std::string db;
+  std::uint64_t persons = 3000;
+  std::uint64_t seed = 1;
+  std::optional<pb::Date> today;
+};
 
-int Usage(const char* problem) { return dorvex_cli::Usage("seed", kUsage, problem ? problem : ""); }
+int RunSeed(const SeedOptions& o) {
+  if (o.db.empty()) return UsageError("seed", "--db DB is required");
+  client::CommunityOptions options;
+  options.persons = static_cast<std::int64_t>(o.persons);
+  options.seed = o.seed;
+  options.today = o.today ? *o.today : pb::Today();
+
+  const auto start = std::chrono::steady_clock::now();
+  const client::SeedReport report = client::SeedDatabase(o.db, options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!report.error.empty()) return Failed("seed", report.error);
+  std::printf("dorvex seed: %s %s: %lld persons, %lld rows in %.2f s\n",
+              report.replaced ? "replaced" : "created", pb::MaskPassword(o.db).c_str(),
+              static_cast<long long>(options.persons), static_cast<long long>(report.rows),
+              seconds);
+  return kExitOk;
+}
 
 }  // namespace
 
-int CmdSeed(Args args) {
-  std::string db;
-  client::CommunityOptions options;
-  options.today = pb::Today();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--help" || a == "-h") return Usage(nullptr);
-    if (i + 1 >= args.size()) return Usage(("missing value after " + std::string(a)).c_str());
-    const std::string_view v = args[++i];
-    std::uint64_t n = 0;
-    if (a == "--db") {
-      db = std::string(v);
-    } else if (a == "--persons") {
-      if (!ParseWhole(v, 10'000'000, n))
-        return Usage("--persons takes a whole number up to 10000000");
-      options.persons = static_cast<std::int64_t>(n);
-    } else if (a == "--seed") {
-      if (!ParseWhole(v, ~0ull, n)) return Usage("--seed takes a whole number");
-      options.seed = n;
-    } else if (a == "--today") {
-      if (!ParseDay(v, options.today)) return Usage("--today takes a date YYYY-MM-DD");
-    } else {
-      return Usage(("unknown option " + std::string(a)).c_str());
-    }
-  }
-  if (db.empty()) return Usage("--db FILE is required");
-
-  const auto start = std::chrono::steady_clock::now();
-  const client::SeedReport report = client::SeedDatabase(db, options);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!report.error.empty()) {
-    std::fprintf(stderr, "dorvex seed: %s\n", report.error.c_str());
-    return 1;
-  }
-  std::printf("dorvex seed: %s %s: %lld persons, %lld rows in %.2f s\n",
-              report.replaced ? "replaced" : "created", pb::MaskPassword(db).c_str(),
-              static_cast<long long>(options.persons), static_cast<long long>(report.rows),
-              seconds);
-  return 0;
+Command AddSeed(CLI::App& app) {
+  auto o = std::make_shared<SeedOptions>();
+  CLI::App* cmd = AddCommand(
+      app, "seed", "create a demo community database to try the other commands on",
+      "Fills a new database with the persons, households and affairs of an invented "
+      "community, with the faults a real office's records have, so that check, remind and "
+      "pending have something to find. The same options give the same database.",
+      "  dorvex seed --db community.db --persons 3000 --today 2026-12-21\n");
+  AddText(*cmd, "--db", o->db, "DB",
+          "the database to create (required): a SQLite file or a PostgreSQL connection text "
+          "(postgresql://... or host=... dbname=...); an earlier demo database there is "
+          "replaced, any other file or server database is left alone");
+  AddWhole(*cmd, "--persons", 0, 10'000'000, o->persons, "N",
+           "how many persons live in the community (default 3000)");
+  AddWhole(*cmd, "--seed", 0, ~0ull, o->seed, "S",
+           "a number that picks the random data; the same number gives the same community "
+           "(default 1)");
+  AddDay(*cmd, "--today", o->today,
+         "the day that ages and due dates are counted from (default: today)");
+  return {cmd, [o] { return RunSeed(*o); }};
 }
 
 }  // namespace dorvex_cli

@@ -4,8 +4,12 @@
 // Input is UTF-8 and decoded strictly: a text that is not valid UTF-8 is reported on its own
 // line of output (the other texts are still checked) and makes the exit code 1. Standard input
 // may come from a Windows export, so a leading byte-order mark and the CR of CRLF line ends are
-// dropped. The JSON output is written here by hand; it only needs strings, booleans and null.
+// dropped. Without texts the lines of standard input are read, unless it is a terminal: then
+// nobody is typing them on purpose and it is a usage error.
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +27,8 @@
 namespace dorvex_cli {
 namespace {
 
+constexpr char kCmd[] = "validate";
+
 enum class Kind { Blank, Name, NameM, Phone, Sfzh };
 
 struct KindName {
@@ -35,66 +41,39 @@ constexpr KindName kKinds[] = {
     {"phone", Kind::Phone}, {"sfzh", Kind::Sfzh},
 };
 
-constexpr std::string_view kUsage =
-    "usage: dorvex validate KIND [--json] [TEXT ... | -]\n"
-    "\n"
-    "Runs one field validator over each TEXT, or over each line of standard input with '-'.\n"
-    "KIND is one of:\n"
-    "  blank    f_replace_blank: the text without blanks\n"
-    "  name     gf_namenorm_check: true when the name breaks the name norm\n"
-    "  name_m   gf_namenorm_check_m: as name, but the enumeration comma is accepted\n"
-    "  phone    gf_phone_check: true when the telephone text holds a foreign character\n"
-    "  sfzh     gf_sfzh_check: true when the identity-card number is malformed\n"
-    "\n"
-    "Output: one line per text, the result and the input separated by a tab; with --json an\n"
-    "array of objects with \"input\" and \"result\". A text that is not valid UTF-8 is reported\n"
-    "in its place and makes the exit code 1. '--' ends the options.\n";
+struct ValidateOptions {
+  std::string kind;
+  std::vector<std::string> texts;
+  bool json = false;
+};
 
 struct Input {
   std::string_view bytes;
   std::size_t number;  // 1-based line of standard input or argument position
 };
 
-// The validator's answer as it is printed: a JSON literal or a text.
-struct Outcome {
-  bool is_text = false;
-  std::string text;     // is_text
-  std::string literal;  // "true", "false", "null"
+// The validator's answer: a fault found (the checking validators), or the text (blank).
+struct Result {
+  bool fault = false;
+  std::optional<std::string> text;
 };
 
-std::string BoolLiteral(const pb::Value& v) {
-  if (v.is_null()) return "null";
-  return v.boolean() ? "true" : "false";
-}
-
-Outcome Run(Kind kind, const std::u16string& text) {
-  const pb::Value in = pb::Value::Text(text);
-  Outcome out;
+Result Run(Kind kind, const std::u16string& text) {
   switch (kind) {
     case Kind::Blank: {
-      const pb::Value r = quality::f_replace_blank(in);
-      if (r.is_null()) {
-        out.literal = "null";
-      } else {
-        out.is_text = true;
-        out.text = pb::Utf16ToUtf8(r.text());
-      }
-      break;
+      const pb::Value r = quality::f_replace_blank(pb::Value::Text(text));
+      return {false, r.is_null() ? std::string() : pb::Utf16ToUtf8(r.text())};
     }
     case Kind::Name:
-      out.literal = quality::gf_namenorm_check(in) ? "true" : "false";
-      break;
+      return {quality::gf_namenorm_check(pb::Value::Text(text)), std::nullopt};
     case Kind::NameM:
-      out.literal = quality::gf_namenorm_check_m(in) ? "true" : "false";
-      break;
+      return {quality::gf_namenorm_check_m(pb::Value::Text(text)), std::nullopt};
     case Kind::Phone:
-      out.literal = BoolLiteral(quality::gf_phone_check(in));
-      break;
+      return {quality::gf_phone_check(std::u16string_view(text)), std::nullopt};
     case Kind::Sfzh:
-      out.literal = quality::gf_sfzh_check(in) ? "true" : "false";
-      break;
+      return {quality::gf_sfzh_check(pb::Value::Text(text)), std::nullopt};
   }
-  return out;
+  return {};
 }
 
 std::string ReadAll(std::FILE* in) {
@@ -122,106 +101,92 @@ std::vector<Input> SplitLines(std::string_view all) {
 
 void Write(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
-}  // namespace
-
-int CmdValidate(Args args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    Write(kUsage);
-    return 0;
-  }
-  if (args.empty()) {
-    std::fprintf(stderr, "dorvex validate: KIND missing\n%.*s", static_cast<int>(kUsage.size()),
-                 kUsage.data());
-    return 2;
-  }
+int RunValidate(const ValidateOptions& o) {
+  std::string kinds;
   std::optional<Kind> kind;
   for (const KindName& k : kKinds) {
-    if (args[0] == k.name) kind = k.kind;
+    kinds += (kinds.empty() ? "" : ", ") + std::string(k.name);
+    if (o.kind == k.name) kind = k.kind;
   }
-  if (!kind) {
-    std::fprintf(stderr,
-                 "dorvex validate: unknown KIND '%.*s' (blank, name, name_m, phone, sfzh)\n",
-                 static_cast<int>(args[0].size()), args[0].data());
-    return 2;
-  }
-  bool json = false;
-  std::size_t first = 1;
-  for (; first < args.size() && args[first].starts_with("--"); ++first) {
-    if (args[first] == "--") {
-      ++first;
-      break;
-    }
-    if (args[first] == "--json") {
-      json = true;
-    } else if (args[first] == "--help") {
-      Write(kUsage);
-      return 0;
-    } else {
-      std::fprintf(stderr, "dorvex validate: unknown option '%.*s'\n",
-                   static_cast<int>(args[first].size()), args[first].data());
-      return 2;
-    }
-  }
-  const Args texts = args.subspan(first);
+  if (o.kind.empty()) return UsageError(kCmd, "KIND is required (" + kinds + ")");
+  if (!kind) return UsageError(kCmd, "unknown KIND '" + o.kind + "' (" + kinds + ")");
 
+  const bool from_stdin = o.texts.empty() || (o.texts.size() == 1 && o.texts[0] == "-");
+  if (o.texts.empty() && ::isatty(STDIN_FILENO)) {
+    return UsageError(kCmd, "no texts: give them as arguments, or pipe them in one per line");
+  }
   std::string stdin_text;
   std::vector<Input> inputs;
-  const bool from_stdin = texts.size() == 1 && texts[0] == "-";
   if (from_stdin) {
     stdin_text = ReadAll(stdin);
     inputs = SplitLines(stdin_text);
   } else {
-    for (std::size_t i = 0; i < texts.size(); ++i) inputs.push_back({texts[i], i + 1});
+    for (std::size_t i = 0; i < o.texts.size(); ++i) inputs.push_back({o.texts[i], i + 1});
   }
 
   bool malformed_seen = false;
-  if (json) Write("[");
-  std::string line;
+  if (o.json) Write("[");
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
-    line.clear();
     const std::optional<std::u16string> text = pb::Utf8ToUtf16Strict(in.bytes);
     const std::string where = std::string(from_stdin ? "line " : "argument ") +
                               std::to_string(in.number) + ": malformed UTF-8";
-    if (json) {
-      line += i == 0 ? "\n  " : ",\n  ";
-      line += "{\"input\": ";
+    std::string line;
+    if (!text) malformed_seen = true;
+    if (o.json) {
+      Json obj = Json::object();
       if (!text) {
-        malformed_seen = true;
         // The bytes are shown with U+FFFD in place of what cannot be decoded, so that the
         // office can still find the row.
-        AppendJsonString(pb::Utf16ToUtf8(pb::Utf8ToUtf16(in.bytes)), line);
-        line += ", \"result\": null, \"error\": ";
-        AppendJsonString(where, line);
+        obj["input"] = pb::Utf16ToUtf8(pb::Utf8ToUtf16(in.bytes));
+        obj["result"] = nullptr;
+        obj["error"] = where;
       } else {
-        AppendJsonString(in.bytes, line);
-        line += ", \"result\": ";
-        const Outcome out = Run(*kind, *text);
-        if (out.is_text) {
-          AppendJsonString(out.text, line);
-        } else {
-          line += out.literal;
-        }
+        const Result r = Run(*kind, *text);
+        obj["input"] = std::string(in.bytes);
+        obj["result"] = r.text ? Json(*r.text) : Json(r.fault);
       }
-      line += "}";
+      line = (i == 0 ? "\n  " : ",\n  ") + JsonLine(obj);
     } else if (!text) {
-      malformed_seen = true;
-      line += "error\t" + where + "\n";
+      line = "error\t" + where + "\n";
     } else {
-      const Outcome out = Run(*kind, *text);
-      line += out.is_text ? out.text : out.literal;
-      line += '\t';
-      line += in.bytes;
-      line += '\n';
+      const Result r = Run(*kind, *text);
+      line = (r.text ? *r.text : r.fault ? "malformed" : "ok") + "\t" + std::string(in.bytes) +
+             "\n";
     }
     Write(line);
   }
-  if (json) Write(inputs.empty() ? "]\n" : "\n]\n");
-  if (malformed_seen) {
-    std::fprintf(stderr, "dorvex validate: some texts are not valid UTF-8\n");
-    return 1;
-  }
-  return 0;
+  if (o.json) Write(inputs.empty() ? "]\n" : "\n]\n");
+  if (malformed_seen) return Failed(kCmd, "some texts are not valid UTF-8");
+  return kExitOk;
+}
+
+}  // namespace
+
+Command AddValidate(CLI::App& app) {
+  auto o = std::make_shared<ValidateOptions>();
+  CLI::App* cmd = AddCommand(
+      app, "validate", "check field texts: each is ok or malformed",
+      "Checks each text as the client's record forms check a field: prints \"ok\" or "
+      "\"malformed\" and the text, one line each (blank prints the text without blanks). A "
+      "text that is not valid UTF-8 is reported in its place and makes the exit code 1. "
+      "Standard input may come from a Windows export: a byte-order mark and CRLF line ends "
+      "are taken as they come.",
+      "  dorvex validate sfzh 110101199003071234 11010119900307123X\n"
+      "  cut -f3 persons.txt | dorvex validate name --json\n");
+  cmd->add_option("KIND", o->kind,
+                  Wrap("which check: blank (the text without blanks), name (a person's name), "
+                  "name_m (a name list, the enumeration comma allowed), phone (a telephone "
+                  "number), sfzh (an identity-card number)"))
+      ->type_name("");
+  cmd->add_option("TEXT", o->texts,
+                  Wrap("the texts to check; '-' or none: the lines of standard input. A text that "
+                  "begins with '-' goes after '--'"))
+      ->type_name("");
+  AddFlag(*cmd, "--json", o->json,
+          "print a JSON array of {\"input\", \"result\"}: result true when the text is "
+          "malformed");
+  return {cmd, [o] { return RunValidate(*o); }, &o->texts};
 }
 
 }  // namespace dorvex_cli

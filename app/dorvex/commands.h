@@ -1,23 +1,17 @@
-// Subcommands of the `dorvex` front. Each takes the arguments after its name and returns the
-// process exit code: 0 success, 1 the job ran and reported a failure, 2 a usage error.
+// Subcommands of the `dorvex` front. Each Add* declares its subcommand with its options on the
+// front's CLI11 application and returns it with the job that runs it once the command line is read. A
+// job returns the process exit code: 0 success, 1 the job failed, 2 a usage error.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "app/dorvex/options.h"
 
 namespace dorvex_cli {
 
-using Args = std::span<const std::string_view>;
-
-int CmdSeed(Args args);
-int CmdCheck(Args args);
-int CmdRemind(Args args);
-int CmdPending(Args args);
-int CmdValidate(Args args);
-int CmdProbe(Args args);
-
-// Prints "dorvex CMD: not available in this build" on stderr and returns 2; the body of a
-// subcommand that is not there yet.
-int NotYet(std::string_view cmd);
+Command AddSeed(CLI::App& app);
+Command AddCheck(CLI::App& app);
+Command AddRemind(CLI::App& app);
+Command AddPending(CLI::App& app);
+Command AddValidate(CLI::App& app);
+Command AddProbe(CLI::App& app);
 
 }  // namespace dorvex_cli

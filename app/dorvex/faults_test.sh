@@ -83,7 +83,11 @@ clerk=$dorvex
 as_clerk=
 if [ "$(id -u)" -eq 0 ]; then
   as_clerk="runuser -u nobody --"
-  clerk=$dir/dorvex
+  # The copy is laid out as an installation, so that it finds the record views beside it.
+  mkdir -p "$dir/clerk/bin" "$dir/clerk/share/dorvex"
+  cp -r "$(dirname "$0")/../../platform/client/views" "$dir/clerk/share/dorvex/views"
+  chmod -R a+rX "$dir/clerk"
+  clerk=$dir/clerk/bin/dorvex
   cp "$dorvex" "$clerk"
   chmod 0755 "$clerk"
 fi

@@ -23,7 +23,7 @@ contains() {  # contains FILE TEXT DESCRIPTION
 expect 0 "help" -- "$dorvex" seed --help
 contains "$dir/out" "--persons N" "help text"
 expect 2 "no --db" -- "$dorvex" seed
-contains "$dir/err" "--db FILE is required" "missing --db"
+contains "$dir/err" "--db DB is required" "missing --db"
 expect 2 "bad count" -- "$dorvex" seed --db "$dir/x.db" --persons 12x
 expect 2 "too many persons" -- "$dorvex" seed --db "$dir/x.db" --persons 10000001
 expect 2 "bad date" -- "$dorvex" seed --db "$dir/x.db" --today 2026-02-30

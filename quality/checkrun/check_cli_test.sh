@@ -27,7 +27,7 @@ lacks() {  # lacks FILE TEXT DESCRIPTION
 expect 0 "help" -- "$dorvex" check --help
 contains "$dir/out" "--batch N" "help text"
 expect 2 "no --db" -- "$dorvex" check
-contains "$dir/err" "--db FILE is required" "missing --db"
+contains "$dir/err" "--db DB is required" "missing --db"
 expect 2 "bad batch" -- "$dorvex" check --db "$dir/demo.db" --batch 0
 expect 2 "bad date" -- "$dorvex" check --db "$dir/demo.db" --today 2026-02-30
 expect 2 "unknown option" -- "$dorvex" check --db "$dir/demo.db" --colour blue

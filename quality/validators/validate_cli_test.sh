@@ -27,15 +27,15 @@ expect() {
 }
 
 tab=$'\t'
-expect name-plain 0 "false${tab}张三
-true${tab}张 三
-true${tab}张三、李四
-false${tab}约翰·史密斯
+expect name-plain 0 "ok${tab}张三
+malformed${tab}张 三
+malformed${tab}张三、李四
+ok${tab}约翰·史密斯
 " -- name 张三 '张 三' 张三、李四 约翰·史密斯
 
 expect name_m-json 0 '[
-  {"input": "张三、李四", "result": false},
-  {"input": "张 \"三\\", "result": true}
+  {"input":"张三、李四","result":false},
+  {"input":"张 \"三\\","result":true}
 ]
 ' -- name_m --json 张三、李四 '张 "三\'
 
@@ -44,34 +44,34 @@ ${tab}
 " -- blank ' 欧阳  小 明  ' '   '
 
 expect blank-json-control 0 '[
-  {"input": " a\tb\u0001", "result": "a\tb\u0001"}
+  {"input":" a\tb\u0001","result":"a\tb\u0001"}
 ]
 ' -- blank --json $' a\tb\x01'
 
 expect empty-json 0 '[]
 ' -- sfzh --json
 
-expect dashdash 0 "true${tab}--json
+expect dashdash 0 "malformed${tab}--json
 " -- phone -- --json
 
 stdin_bytes='\xef\xbb\xbf13912345678\r\n0871-6512\n\xff\xfe\n0871转8012'
-expect phone-stdin 1 "false${tab}13912345678
-true${tab}0871-6512
+expect phone-stdin 1 "ok${tab}13912345678
+malformed${tab}0871-6512
 error${tab}line 3: malformed UTF-8
-false${tab}0871转8012
+ok${tab}0871转8012
 " -- phone -
 
 stdin_bytes='11010519491231002X\n11010519491231002x\n\xc3\x28\n\n'
 expect sfzh-stdin-json 1 '[
-  {"input": "11010519491231002X", "result": false},
-  {"input": "11010519491231002x", "result": true},
-  {"input": "�(", "result": null, "error": "line 3: malformed UTF-8"},
-  {"input": "", "result": true}
+  {"input":"11010519491231002X","result":false},
+  {"input":"11010519491231002x","result":true},
+  {"input":"�(","result":null,"error":"line 3: malformed UTF-8"},
+  {"input":"","result":true}
 ]
 ' -- sfzh --json -
 unset stdin_bytes
 
-expect malformed-argument 1 "false${tab}张三
+expect malformed-argument 1 "ok${tab}张三
 error${tab}argument 2: malformed UTF-8
 " -- name 张三 $'\xe5\xbc'
 

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The dorvex command as a user meets it: one table of command lines with the exit code and a
+# text each must show. Usage errors exit 2 and name the option; a job that failed, or a file it
+# cannot read, exits 1, in the same words in every subcommand.
+# usage: cli_test.sh DORVEX
+set -u
+dorvex=$1
+dir=$(mktemp -d)
+trap 'chmod -R u+w "$dir" 2>/dev/null; rm -rf "$dir"' EXIT
+chmod 755 "$dir"
+fails=0 ran=0 skipped=0
+
+db=$dir/demo.db
+"$dorvex" seed --db "$db" --persons 400 --seed 2 --today 2026-06-15 >/dev/null || exit 1
+src=$(cd "$(dirname "$0")/../.." && pwd)
+views=$src/platform/client/views
+mkdir -p "$dir/noviews" "$dir/someviews" "$dir/noupdate"
+cp "$views"/d_*.dwo "$dir/someviews/"
+rm "$dir/someviews/"*_f.dwo
+cp "$views"/*.dwo "$dir/noupdate/"
+# The first form view the reminder counts, without its update table: it shows "?.issave" first.
+grep -v '^update_table' "$views/d_sv_mlprecheck_f.dwo" >"$dir/noupdate/d_sv_mlprecheck_f.dwo"
+# A database the commands cannot write: under another user when root (file modes do not bind
+# root), else by its modes.
+mkdir -p "$dir/ro"
+cp "$db" "$dir/ro/demo.db"
+chmod 444 "$dir/ro/demo.db"
+chmod 555 "$dir/ro"
+reader=()
+if [ "$(id -u)" -eq 0 ]; then
+  reader=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${reader[@]}" true 2>/dev/null || reader=(skip)
+fi
+
+# how | exit | stream | text it shows | arguments (words as the shell splits them)
+# how: "-" as is, "ro" on the read-only database's user, "tty" with a terminal on standard
+# input, "env:NAME=VALUE" with that variable set.
+while IFS='|' read -r how want stream text args; do
+  how=${how// /} want=${want// /} stream=${stream// /}
+  text=${text# } text=${text% } args=${args# }
+  [ -z "$how" ] || [ "${how:0:1}" = "#" ] && continue
+  how=${how//\$DIR/$dir}
+  args=${args//\$DIR/$dir}
+  args=${args//\$SRC/$src}
+  args=${args//\$DB/$db}
+  text=${text//\$DIR/$dir}
+  eval "set -- $args"
+  case "$how" in
+    -) "$dorvex" "$@" >"$dir/out" 2>"$dir/err" </dev/null ;;
+    ro)
+      if [ "${reader[0]:-}" = skip ]; then skipped=$((skipped + 1)); continue; fi
+      "${reader[@]}" "$dorvex" "$@" >"$dir/out" 2>"$dir/err" </dev/null ;;
+    tty)
+      # script(1) gives the command a terminal; its own output is the command's.
+      quoted=$(printf '%q ' "$dorvex" "$@")
+      script -qec "$quoted 2>$dir/err" /dev/null >"$dir/out" </dev/null ;;
+    env:*)
+      env "${how#env:}" "$dorvex" "$@" >"$dir/out" 2>"$dir/err" </dev/null ;;
+  esac
+  got=$?
+  ran=$((ran + 1))
+  if [ "$got" -ne "$want" ] || ! grep -qF -- "$text" "$dir/$stream"; then
+    echo "FAIL: dorvex $args: exit $got (want $want), $stream should show: $text"
+    echo "--- stdout:"; head -20 "$dir/out"; echo "--- stderr:"; head -20 "$dir/err"
+    fails=$((fails + 1))
+  fi
+done <<'TABLE'
+# the front
+-   | 0 | out | Usage: dorvex [OPTIONS] [SUBCOMMAND] |
+-   | 0 | out | dorvex 0.1.0 | --version
+-   | 2 | err | dorvex: unknown command 'nosuch' | nosuch
+-   | 2 | err | dorvex: unknown option --bogus | --bogus
+# help: in a clerk's words, with an example
+-   | 0 | out | dorvex seed --db community.db | seed --help
+-   | 0 | out | --user ID | check --help
+-   | 0 | out | the user id of the clerk | check --help
+-   | 0 | out | the community number | check --help
+-   | 0 | out | dorvex check --db community.db | check --help
+-   | 0 | out | days to look ahead | remind --help
+-   | 0 | out | not a number of 1 to 5 digits | pending --help
+-   | 0 | out | dorvex pending --db community.db | pending --help
+-   | 0 | out | dorvex validate sfzh | validate --help
+-   | 0 | out | dorvex probe --profile | probe --help
+# an unknown option is named as unknown, also when it comes last
+-   | 2 | err | dorvex seed: unknown option --bogus | seed --db $DIR/new.db --bogus
+-   | 2 | err | dorvex check: unknown option --bogus | check --db $DB --bogus
+-   | 2 | err | dorvex check: unknown option --bogus | check --bogus --db $DB
+-   | 2 | err | dorvex remind: unknown option --bogus | remind --db $DB --bogus
+-   | 2 | err | dorvex pending: unknown option --colour | pending --db $DB --colour blue
+-   | 2 | err | dorvex validate: unknown option --csv | validate sfzh --csv x
+-   | 2 | err | dorvex probe: unknown option --bogus | probe --bogus
+-   | 2 | err | dorvex check: unexpected argument 'extra' | check --db $DB extra
+-   | 2 | err | see 'dorvex check --help' | check --db $DB --bogus
+# values
+-   | 2 | err | dorvex check: --db needs a value | check --db
+-   | 2 | err | --db DB is required | seed
+-   | 2 | err | --db DB is required | check
+-   | 2 | err | --db DB is required | remind --days 7
+-   | 2 | err | --db DB is required | pending
+-   | 2 | err | --batch takes a whole number from 1 to 2147483647, not '0' | check --db $DB --batch 0
+-   | 2 | err | --today takes a date YYYY-MM-DD, not '2026-02-30' | check --db $DB --today 2026-02-30
+-   | 2 | err | --today takes a date YYYY-MM-DD | remind --db $DB --today 2026-13-01
+-   | 2 | err | --answer takes a whole number from 1 to 3, not '7' | remind --db $DB --answer 7
+-   | 2 | err | --user takes a whole number | pending --db $DB --user x
+-   | 2 | err | --persons takes a whole number from 0 to 10000000 | seed --db $DIR/new.db --persons 10000001
+# a file that is missing or cannot be read: exit 1, one shape everywhere
+-   | 1 | err | dorvex check: cannot read $DIR/none.db: no such file | check --db $DIR/none.db
+-   | 1 | err | dorvex remind: cannot read $DIR/none.db: no such file | remind --db $DIR/none.db
+-   | 1 | err | dorvex pending: cannot read $DIR/none.db: no such file | pending --db $DIR/none.db
+-   | 1 | err | dorvex probe: cannot read $DIR/none.txt: no such file | probe --profile $DIR/none.txt
+-   | 1 | err | dorvex check: cannot read $DIR: it is a folder | check --db $DIR
+# the record views
+-   | 1 | err | cannot read the record views folder $DIR/nowhere: no such folder | check --db $DB --views $DIR/nowhere
+-   | 1 | err | $DIR/noviews holds no record views: the check needs the client's 44 files | check --db $DB --views $DIR/noviews
+-   | 1 | err | $DIR/someviews lacks 22 of the client's record views: d_ge_personinfo_f.dwo, | check --db $DB --views $DIR/someviews
+-   | 1 | err | dorvex check: no check item could be counted: the run has no pass rate | check --db $DB --views $DIR/someviews
+# the check
+-   | 0 | out | 合格率： | check --db $DB --today 2026-06-15
+-   | 0 | err | dorvex check: batch 1 | check --db $DB --today 2026-06-15
+-   | 0 | err | dorvex check: batch 2 | check --db $DB --today 2026-06-15 --batch 2
+-   | 1 | err | the batch picker offers no batch 9; it offers 1, 2 | check --db $DB --batch 9
+ro  | 1 | err | is read-only: the check runs and shows its results, but nothing will be saved | check --db $DIR/ro/demo.db --today 2026-06-15
+ro  | 1 | err | dorvex check: nothing was saved ($DIR/ro/demo.db is read-only); not saved: | check --db $DIR/ro/demo.db --today 2026-06-15
+ro  | 1 | out | 合格率： | check --db $DIR/ro/demo.db --today 2026-06-15
+# the reminder and the pending items
+-   | 0 | out | reminder off | remind --db $DB --today 2026-06-15
+-   | 0 | out | 待办事务提醒 | remind --db $DB --days 7 --today 2026-06-15
+-   | 0 | err | --days '7 or 1=1' is not a number of 1 to 5 digits: the deadline conditions are left out | remind --db $DB --days '7 or 1=1' --today 2026-06-15
+-   | 0 | err | --days '7.5' is not a number of 1 to 5 digits | pending --db $DB --days 7.5 --today 2026-06-15
+-   | 0 | out | "answer":2}],"wf_open":null | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
+env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "title":"?.issave","text":"sv_mlprecheck","answer":1 | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
+env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "title":"待办事务提醒" | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
+env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "answer":2}],"wf_open":null | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
+-   | 0 | out | 待办数量： | pending --db $DB --days 7 --today 2026-06-15
+ro  | 1 | err | dorvex pending: nothing was saved | pending --db $DIR/ro/demo.db --days 7 --today 2026-06-15
+# validate
+-   | 0 | out | ok	110101199003071234 | validate sfzh 110101199003071234 110101199013071234
+-   | 0 | out | malformed	110101199013071234 | validate sfzh 110101199003071234 110101199013071234
+-   | 0 | out | {"input":"110101199013071234","result":true} | validate sfzh --json 110101199013071234
+-   | 0 | out | malformed	-x | validate sfzh -- -x
+-   | 2 | err | KIND is required | validate
+-   | 2 | err | unknown KIND 'nosuch' (blank, name, name_m, phone, sfzh) | validate nosuch x
+tty | 2 | err | no texts: give them as arguments, or pipe them in | validate sfzh
+-   | 0 | out | [] | validate sfzh --json
+# the probe
+-   | 0 | out | Dorvex returned true | probe --profile $SRC/probe/demo_profile.txt
+TABLE
+
+echo "dorvex CLI: $ran command lines, $fails failed, $skipped skipped"
+[ "$fails" -eq 0 ]

@@ -1,0 +1,39 @@
+// What a job could not save. The check run and the pending scan write record states, marks and
+// the quality score as they go and, like the client's scripts, carry on when the database
+// refuses a write; the command must still say so and fail. SaveWatch listens on a transaction
+// for the refused writes; WhyNotWritable tells beforehand that none will succeed.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/pb/sql.h"
+
+namespace dorvex_cli {
+
+// "" when the database file and its folder can be written by this process; otherwise why not,
+// in a clerk's words ("FILE is read-only"). A file that does not exist is left to the opening.
+std::string WhyNotWritable(const std::string& db);
+
+// Counts the writes `t` refuses while it lives. Not copyable; REQUIRES `t` to outlive it.
+class SaveWatch {
+ public:
+  explicit SaveWatch(pb::Transaction& t);
+  ~SaveWatch();
+  SaveWatch(const SaveWatch&) = delete;
+  SaveWatch& operator=(const SaveWatch&) = delete;
+
+  bool any() const { return !refused_.empty(); }
+  // What was not saved, by table: "3 changes to tc_ge_personrelation, 1 change to
+  // ts_dataquality, 1 commit"; "" when nothing was refused.
+  std::string Summary() const;
+  // The job's failure in a clerk's words, "" when nothing was refused; `read_only` is what
+  // WhyNotWritable said at the start.
+  std::string Failure(const std::string& read_only) const;
+
+ private:
+  pb::Transaction& t_;
+  std::map<std::string, int> refused_;  // table name (or "" for a commit) -> count
+};
+
+}  // namespace dorvex_cli
