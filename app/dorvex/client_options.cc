@@ -1,6 +1,7 @@
 #include "app/dorvex/client_options.h"
 
 #include "app/dorvex/cli_util.h"
+#include "app/dorvex/saves.h"
 #include "platform/pb/utf.h"
 #include "quality/pending/lookahead.h"
 
@@ -36,7 +37,7 @@ std::optional<int> OpenClient(std::string_view cmd, const ClientArgs& args) {
                       "' is not a number of 1 to 5 digits: the deadline conditions are left out");
     }
   }
-  if (const std::string problem = UnreadableFile(args.db); !problem.empty()) {
+  if (const std::string problem = UnreadableDatabase(args.db); !problem.empty()) {
     return Failed(cmd, problem);
   }
   if (const std::string error = quality::OpenClientSession(options); !error.empty()) {

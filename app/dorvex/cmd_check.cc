@@ -248,7 +248,7 @@ int RunCheck(const CheckOptions& o) {
   if (const std::string problem = LoadViews(o.views); !problem.empty()) {
     return Failed(kCmd, problem);
   }
-  if (const std::string problem = UnreadableFile(o.db); !problem.empty()) {
+  if (const std::string problem = UnreadableDatabase(o.db); !problem.empty()) {
     return Failed(kCmd, problem);
   }
   if (const std::string error = client::OpenClientDatabase(client::sqlca, o.db); !error.empty()) {

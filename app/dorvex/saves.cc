@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/dorvex/cli_util.h"
+#include "platform/pb/pg_session.h"
 #include "platform/pb/utf.h"
 
 namespace dorvex_cli {
@@ -39,9 +41,13 @@ std::string TableOf(std::u16string_view sql) {
 
 }  // namespace
 
+std::string UnreadableDatabase(const std::string& db) {
+  return pb::IsPostgresConnectionText(db) ? "" : UnreadableFile(db);
+}
+
 std::string WhyNotWritable(const std::string& db) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(db, ec)) return "";
+  if (pb::IsPostgresConnectionText(db) || !std::filesystem::is_regular_file(db, ec)) return "";
   if (::access(db.c_str(), W_OK) != 0) return db + " is read-only";
   std::filesystem::path dir = std::filesystem::path(db).parent_path();
   if (dir.empty()) dir = ".";

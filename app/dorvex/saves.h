@@ -11,8 +11,13 @@
 
 namespace dorvex_cli {
 
+// "" when --db names a database this process can open for reading: a PostgreSQL connection
+// text (the server answers for itself) or a readable file; else UnreadableFile's message.
+std::string UnreadableDatabase(const std::string& db);
+
 // "" when the database file and its folder can be written by this process; otherwise why not,
-// in a clerk's words ("FILE is read-only"). A file that does not exist is left to the opening.
+// in a clerk's words ("FILE is read-only"). A file that does not exist, and a PostgreSQL
+// database, are left to the opening and to the writes themselves.
 std::string WhyNotWritable(const std::string& db);
 
 // Counts the writes `t` refuses while it lives. Not copyable; REQUIRES `t` to outlive it.
