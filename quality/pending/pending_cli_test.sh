@@ -29,7 +29,7 @@ day="--today 2026-06-15"
 
 for cmd in remind pending; do
   expect 0 "$cmd help" -- "$dorvex" $cmd --help
-  contains "$dir/out" "--db FILE" "$cmd help text"
+  contains "$dir/out" "--db DB" "$cmd help text"
   expect 2 "$cmd without --db" -- "$dorvex" $cmd
   expect 2 "$cmd bad date" -- "$dorvex" $cmd --db "$dir/demo.db" --today 2026-13-01
   expect 2 "$cmd unknown option" -- "$dorvex" $cmd --db "$dir/demo.db" --colour blue
