@@ -17,6 +17,7 @@
 
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
+#include "app/dorvex/html_page.h"
 #include "app/dorvex/saves.h"
 #include "app/dorvex/text_table.h"
 #include "platform/client/schema.h"
@@ -42,7 +43,7 @@ namespace {
 constexpr char kCmd[] = "check";
 
 struct CheckOptions {
-  std::string db, views, community;
+  std::string db, views, community, html;
   std::int32_t batch = 0, user = 1;
   std::optional<pb::Date> today;
   bool json = false;
@@ -326,6 +327,10 @@ int RunCheck(const CheckOptions& o) {
       PrintText(*w, shown);
     }
   }
+  if (!o.html.empty()) {
+    const std::string problem = WriteWindowPage(*w, o.html);
+    if (!problem.empty()) outcome.Fail(problem);
+  }
   quality::SetCheckProgressHook({});
   boxes.SetHook({});
   pb::ui::Close(*frame);
@@ -366,6 +371,8 @@ Command AddCheck(CLI::App& app) {
           "database's persons)");
   AddDay(*cmd, "--today", o->today, "the day to count ages and due dates from (default: today)");
   AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
+  AddText(*cmd, "--html", o->html, "FILE",
+          "also write the check window as the run leaves it to FILE, as one HTML page");
   return {cmd, [o] { return RunCheck(*o); }};
 }
 

@@ -17,6 +17,7 @@
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/client_options.h"
 #include "app/dorvex/commands.h"
+#include "app/dorvex/html_page.h"
 #include "app/dorvex/saves.h"
 #include "app/dorvex/text_table.h"
 #include "platform/client/ui/globals.h"
@@ -39,6 +40,7 @@ constexpr char kCmd[] = "pending";
 struct PendingOptions {
   ClientArgs client;
   bool json = false;
+  std::string html;
 };
 
 std::string U8(std::u16string_view s) { return pb::Utf16ToUtf8(s); }
@@ -152,6 +154,10 @@ int RunPending(const PendingOptions& o) {
   } else {
     PrintText(*w, categories, boxes);
   }
+  if (!o.html.empty()) {
+    const std::string problem = WriteWindowPage(*w, o.html);
+    if (!problem.empty()) outcome.Fail(problem);
+  }
   quality::CloseClientSession();
   if (saves.any()) outcome.Fail(saves.Failure(read_only));
   return outcome.Finish();
@@ -175,6 +181,9 @@ Command AddPending(CLI::App& app) {
   AddInt32(*cmd, "--user", 0, o->client.user, "ID",
            "the user id of the clerk who opens the window (default 1)");
   AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
+  AddText(*cmd, "--html", o->html, "FILE",
+          "also write the pending-items window as the scan leaves it to FILE, as one HTML "
+          "page");
   return {cmd, [o] { return RunPending(*o); }};
 }
 
