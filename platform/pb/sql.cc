@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -246,6 +247,54 @@ int BusyTimeoutSetting() {
   return static_cast<int>(ms);
 }
 
+// SQLite keeps about 2 MB of a file's pages by default, so a run that passes over a large table
+// many times reads every page again from the kernel on every pass. The connection may keep up to
+// DORVEX_SQLITE_CACHE_MB megabytes (whole number, at most 65536; 0 keeps SQLite's default): as
+// much as the file holds when it opens, never less than the default. Pages are only taken as
+// they are read, so a small file costs no more than before.
+constexpr long long kDefaultCacheBudgetMb = 256;
+constexpr long long kSqliteDefaultCacheKb = 2000;
+
+long long CacheBudgetKb() {
+  const char* text = std::getenv("DORVEX_SQLITE_CACHE_MB");
+  long long mb = kDefaultCacheBudgetMb;
+  if (text && *text) {
+    long long n = 0;
+    for (const char* c = text; *c; ++c) {
+      if (*c < '0' || *c > '9' || (n = n * 10 + (*c - '0')) > 65536) {
+        n = kDefaultCacheBudgetMb;
+        break;
+      }
+    }
+    mb = n;
+  }
+  return mb * 1024;
+}
+
+// The page cache for a connection whose file holds `pages` pages of `page_size` bytes, in KiB.
+long long CacheKb(long long pages, long long page_size) {
+  const long long budget = CacheBudgetKb();
+  if (budget == 0) return kSqliteDefaultCacheKb;
+  const long long file_kb = pages * page_size / 1024 + 1;
+  return std::max(kSqliteDefaultCacheKb, std::min(budget, file_kb));
+}
+
+long long PragmaInt(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  long long n = 0;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return n;
+}
+
+void SizePageCache(sqlite3* db) {
+  const long long kb =
+      CacheKb(PragmaInt(db, "PRAGMA page_count"), PragmaInt(db, "PRAGMA page_size"));
+  const std::string sql = "PRAGMA cache_size = -" + std::to_string(kb);
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 Transaction::Transaction()
@@ -303,6 +352,7 @@ std::int32_t Transaction::Connect(const std::string& path, bool create) {
   // Kept in the file once set. A file that cannot change its mode (read-only, in memory) keeps
   // its own: writers still take the lock first, so clerks only wait longer for each other.
   if (rc == SQLITE_OK) sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) SizePageCache(db);
   if (rc != SQLITE_OK) {
     const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     SetError(U16(std::string("cannot open database: ") + (msg ? msg : "")), rc);

@@ -103,6 +103,9 @@ class Transaction {
   // How long a statement waits for a lock held by another connection before it fails with -1.
   // Default: DORVEX_SQLITE_BUSY_TIMEOUT_MS from the environment, else 10000.
   void SetBusyTimeout(int milliseconds);
+  // A SQLite connection keeps up to DORVEX_SQLITE_CACHE_MB megabytes of the file's pages (default
+  // 256; 0 keeps SQLite's own 2 MB): as much as the file holds when it connects, never less than
+  // SQLite's own.
 
   // Told of every change statement (INSERT, UPDATE, DELETE) and every COMMIT that the database
   // refused, with the statement's text and the error, after SQLCode is set. Scripts often go on

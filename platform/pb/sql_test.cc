@@ -317,6 +317,54 @@ TEST(SqlFileTest, SaveWaitsForAnotherClerksSave) {
   EXPECT_EQ(n.long_value(), 3);
 }
 
+// The page cache follows the file's size within the budget of the environment.
+TEST(SqlFileTest, PageCacheFollowsTheFileWithinTheBudget) {
+  TempDir dir;
+  const std::string small = dir.File("small.db"), large = dir.File("large.db");
+  {
+    Transaction t;
+    ASSERT_EQ(t.Connect(small, true), 0);
+    ASSERT_EQ(t.Execute(u"create table t (x)"), 0);
+    ASSERT_EQ(t.Connect(large, true), 0);
+    ASSERT_EQ(t.Execute(u"create table t (x)"), 0);
+    ASSERT_EQ(t.Execute(u"insert into t values (zeroblob(3 * 1024 * 1024))"), 0);
+    ASSERT_EQ(t.Commit(), 0);
+  }
+  const char* const kSetting = "DORVEX_SQLITE_CACHE_MB";
+  auto cache_kb = [&](const std::string& file, const char* setting) {
+    if (setting) ::setenv(kSetting, setting, 1);
+    else ::unsetenv(kSetting);
+    Transaction t;
+    const int rc = t.Connect(file);
+    ::unsetenv(kSetting);
+    EXPECT_EQ(rc, 0);
+    Value n = Value::Null(Kind::Long);
+    Value* targets[] = {&n};
+    EXPECT_EQ(t.SelectInto(u"pragma cache_size", {}, targets), 0);
+    return -n.long_value();
+  };
+  const long long large_kb = (long long)(fs::file_size(large) / 1024);
+  struct Case {
+    const char* file;
+    const char* setting;
+    long long low, high;  // KiB
+  } cases[] = {
+      {"small", nullptr, 2000, 2000},            // never below SQLite's own
+      {"large", nullptr, large_kb, large_kb + 8}, // the whole file within the default budget
+      {"large", "1", 2000, 2000},                 // a budget below the default keeps the default
+      {"large", "2", 2048, 2048},                 // the budget bounds it
+      {"large", "0", 2000, 2000},                 // 0: SQLite's own
+      {"large", "lots", large_kb, large_kb + 8},  // not a number: the default budget
+      {"large", "99999999", large_kb, large_kb + 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.setting ? c.setting : "(unset)"));
+    const long long kb = cache_kb(std::string(c.file) == "small" ? small : large, c.setting);
+    EXPECT_GE(kb, c.low);
+    EXPECT_LE(kb, c.high);
+  }
+}
+
 TEST(SqlFileTest, ConnectFailures) {
   TempDir dir;
   Transaction sqlca;
