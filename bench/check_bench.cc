@@ -9,10 +9,13 @@
 // replayed back to back through the raw C API: prepared, stepped to the end reading every
 // column, finalized.
 //
-// Both sides start from a fresh copy of the seeded file (copied outside the timing), so both do
-// the run's writes. Each time is the best of five interleaved runs, as wall time and as the
-// process's CPU time. Run by hand: bench_check [persons] [file] (default 100000 persons; the file
-// is seeded when it does not exist); BENCH_CHECK_DUMP=FILE also writes the traced statements.
+// Every side starts from a fresh copy of the seeded file (copied outside the timing), so each
+// does the run's writes. A second floor replays the same statements with SQLite's default page
+// cache. BENCH_RUNS (default 5) interleaved runs, as wall time and as the process's CPU time,
+// each ratio taken run by run and given as median (range). Run by hand: bench_check [persons]
+// [file] (default 100000 persons; the file is seeded when it does not exist); BENCH_CHECK_DUMP=FILE
+// also writes the traced statements, and BENCH_FLOOR_PRAGMA="PRAGMA ..." runs on the floor's
+// connection first, to try a setting there.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,11 +77,10 @@ std::u16string RunCheck(const std::string& file, std::vector<std::string>* trace
 
 int main(int argc, char** argv) {
   const long long persons = argc > 1 ? std::atoll(argv[1]) : 100000;
-  const std::string file =
-      argc > 2 ? argv[2]
-               : (std::filesystem::temp_directory_path() /
-                  ("bench_check_" + std::to_string(persons) + ".db"))
-                     .string();
+  const std::string file = argc > 2 ? argv[2]
+                                    : (std::filesystem::temp_directory_path() /
+                                       ("bench_check_" + std::to_string(persons) + ".db"))
+                                          .string();
   pb::SetToday(kDay);
   if (!std::filesystem::exists(file)) {
     client::CommunityOptions o;
@@ -104,27 +106,39 @@ int main(int argc, char** argv) {
     }
   }
 
-  Time system, floor;
-  for (int i = 0; i < 5; ++i) {
+  // The floor runs on a connection opened as the system opens its own (the page cache sized to
+  // the file); the default floor keeps SQLite's own settings (about 2 MB of pages), which is
+  // what the page cache is measured against.
+  auto floor_run = [&](bool sqlite_defaults) {
+    pb::Transaction floor_db;  // registers today(), f_getpersonage and round for the replay
+    if (floor_db.Connect(work) != 0) std::exit(1);
+    floor_db.Rollback();
+    if (sqlite_defaults)
+      sqlite3_exec(floor_db.handle(), "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
+    else if (const char* pragma = std::getenv("BENCH_FLOOR_PRAGMA"))
+      sqlite3_exec(floor_db.handle(), pragma, nullptr, nullptr, nullptr);
+    bench::RunFloor(floor_db.handle(), statements, Refused::kSkip);
+    floor_db.Disconnect();
+  };
+  const int runs = bench::Runs();
+  Time system, floor, defaults;
+  for (int i = 0; i < runs; ++i) {
     Fresh(file, work);
     Measure(system, [&] { RunCheck(work, nullptr); });
     Fresh(file, work);
-    pb::Transaction floor_db;  // registers today(), f_getpersonage and round for the replay
-    if (floor_db.Connect(work) != 0) return 1;
-    floor_db.Rollback();
-    Measure(floor, [&] { bench::RunFloor(floor_db.handle(), statements, Refused::kSkip); });
-    floor_db.Disconnect();
+    Measure(floor, [&] { floor_run(false); });
+    Fresh(file, work);
+    Measure(defaults, [&] { floor_run(true); });
   }
   std::filesystem::remove(work);
 
-  std::printf("check run, %lld persons (%.1f MB), %zu statements, pass rate %s\n", persons,
+  std::printf("check run, %lld persons (%.1f MB), %zu statements, pass rate %s, %d runs\n", persons,
               double(std::filesystem::file_size(file)) / 1e6, statements.size(),
-              std::string(rate.begin(), rate.end()).c_str());
-  std::printf("  dorvex check work    wall %8.2f ms  cpu %8.2f ms\n", system.wall * 1e3,
-              system.cpu * 1e3);
-  std::printf("  raw SQL floor        wall %8.2f ms  cpu %8.2f ms\n", floor.wall * 1e3,
-              floor.cpu * 1e3);
-  std::printf("  ratio                wall %8.2f     cpu %8.2f     (goal <= 1.5)\n",
-              system.wall / floor.wall, system.cpu / floor.cpu);
+              std::string(rate.begin(), rate.end()).c_str(), runs);
+  bench::PrintTimes("dorvex check work", system);
+  bench::PrintTimes("raw SQL floor", floor);
+  bench::PrintTimes("floor, SQLite defaults", defaults);
+  bench::PrintRatio("work / floor", system, floor, "<= 1.1");
+  bench::PrintRatio("work / default floor", system, defaults, "<= 0.85");
   return 0;
 }

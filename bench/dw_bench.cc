@@ -1,24 +1,26 @@
 // Retrieve, Filter and memory of the DataWindow engine over 1,000,000 rows of a 10-column view.
 //
 // The baseline is stepping the same SELECT on the same SQLite file with the raw C API and
-// reading every column (integers, reals and the texts' UTF-8 bytes), measured in the same run.
-// Reported: retrieve / baseline (target at most 1.5), filter with a compiled three-term
-// expression / retrieve (target at most 0.3), and the peak memory added while retrieving and
-// holding the rows / the size of the database file (target at most 2). Each time is the best of
-// five interleaved runs, as wall time and as the process's CPU time (which a loaded machine
-// disturbs less). Run by hand: bench_dw [rows] [file].
+// reading every cell once through the cheapest path, as the engine does (integers, reals and the
+// texts' UTF-8 bytes), measured in the same run. Reported: retrieve / baseline (target at most
+// 1.2), filter with a compiled three-term expression / retrieve (target at most 0.3), and the
+// peak memory added while retrieving and holding the rows / the size of the database file
+// (target at most 2). BENCH_RUNS (default 5) interleaved runs, as wall time and as the process's
+// CPU time (which a loaded machine disturbs less), each ratio taken run by run and given as
+// median (range). Run by hand: bench_dw [rows] [file].
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/sql_floor.h"
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/dw_format.h"
 #include "platform/pb/sql.h"
@@ -72,8 +74,7 @@ void MakeDatabase(const std::string& path, int rows) {
                      nullptr, nullptr, nullptr),
         db, "create");
   sqlite3_stmt* st = nullptr;
-  Check(sqlite3_prepare_v2(db, "insert into person values (?,?,?,?,?,?,?,?,?,?)", -1, &st,
-                           nullptr),
+  Check(sqlite3_prepare_v2(db, "insert into person values (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr),
         db, "prepare");
   const char* family[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵"};
   const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋"};
@@ -83,8 +84,8 @@ void MakeDatabase(const std::string& path, int rows) {
     char code[8], address[64], note[48];
     std::snprintf(code, sizeof code, "%02u", next() % 100);
     std::string name = std::string(family[next() % 8]) + given[next() % 10] + given[next() % 10];
-    std::snprintf(address, sizeof address, "%u Road %u, District %u", next() % 999,
-                  next() % 99, next() % 20);
+    std::snprintf(address, sizeof address, "%u Road %u, District %u", next() % 999, next() % 99,
+                  next() % 20);
     std::snprintf(note, sizeof note, "note %u", next() % 100000);
     sqlite3_bind_int(st, 1, i);
     sqlite3_bind_text(st, 2, code, -1, SQLITE_TRANSIENT);
@@ -105,26 +106,19 @@ void MakeDatabase(const std::string& path, int rows) {
   sqlite3_close(db);
 }
 
-double CpuNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
 // Wall and CPU seconds since construction.
 struct Timer {
   std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  double cpu = CpuNow();
-  void Into(double& best_wall, double& best_cpu) const {
-    best_wall = std::min(
-        best_wall,
+  double cpu = bench::CpuSeconds();
+  void Into(bench::Time& t) const {
+    t.wall.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
-    best_cpu = std::min(best_cpu, CpuNow() - cpu);
+    t.cpu.push_back(bench::CpuSeconds() - cpu);
   }
 };
 
 // Steps the SELECT and reads every column.
-void RawBaseline(const std::string& path, long& rows_read, double& wall, double& cpu) {
+void RawBaseline(const std::string& path, long& rows_read, bench::Time& time) {
   sqlite3* db = nullptr;
   Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
   Timer t;
@@ -132,23 +126,28 @@ void RawBaseline(const std::string& path, long& rows_read, double& wall, double&
   Check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
   long long sum = 0;
   rows_read = 0;
+  // As the engine does: one sqlite3_column_* call per cell (each takes the connection's mutex),
+  // the value then read without it; the view's kind tells a text column, whose null is a null
+  // pointer, from a number column, whose type is asked once.
+  constexpr bool kText[10] = {false, true, true, true, false, false, false, true, false, true};
   while (sqlite3_step(st) == SQLITE_ROW) {
     ++rows_read;
     for (int c = 0; c < 10; ++c) {
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: sum += sqlite3_column_int64(st, c); break;
-        case SQLITE_FLOAT: sum += (long long)sqlite3_column_double(st, c); break;
-        case SQLITE_TEXT: {
-          const unsigned char* p = sqlite3_column_text(st, c);
-          sum += sqlite3_column_bytes(st, c) + (p ? p[0] : 0);
-          break;
-        }
+      sqlite3_value* v = sqlite3_column_value(st, c);
+      if (kText[c]) {
+        const unsigned char* p = sqlite3_value_text(v);
+        if (p) sum += sqlite3_value_bytes(v) + p[0];
+        continue;
+      }
+      switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: sum += sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: sum += (long long)sqlite3_value_double(v); break;
         default: break;
       }
     }
   }
   sqlite3_finalize(st);
-  t.Into(wall, cpu);
+  t.Into(time);
   sqlite3_close(db);
   if (sum == 42) std::puts("");  // keep the reads
 }
@@ -168,11 +167,10 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
-  const std::string path =
-      argc > 2 ? argv[2]
-               : (std::filesystem::temp_directory_path() /
-                  ("dw_bench_" + std::to_string(::getpid()) + ".db"))
-                     .string();
+  const std::string path = argc > 2 ? argv[2]
+                                    : (std::filesystem::temp_directory_path() /
+                                       ("dw_bench_" + std::to_string(::getpid()) + ".db"))
+                                          .string();
   std::printf("building %d rows in %s\n", rows, path.c_str());
   MakeDatabase(path, rows);
   const double file_mb = double(std::filesystem::file_size(path)) / (1 << 20);
@@ -185,12 +183,11 @@ int main(int argc, char** argv) {
   dw.SetDataObject(u"d_bench");
   dw.SetTransObject(&sqlca);
 
-  double raw = 1e9, retrieve = 1e9, filter = 1e9;
-  double raw_cpu = 1e9, retrieve_cpu = 1e9, filter_cpu = 1e9;
+  bench::Time raw, retrieve, filter;
   long raw_rows = 0;
   double peak_mb = 0;
-  for (int run = 0; run < 5; ++run) {
-    RawBaseline(path, raw_rows, raw, raw_cpu);
+  for (int run = 0, runs = bench::Runs(); run < runs; ++run) {
+    RawBaseline(path, raw_rows, raw);
 
     dw.Reset();
     sqlca.Rollback();
@@ -198,7 +195,7 @@ int main(int argc, char** argv) {
     ResetPeak();
     Timer t;
     long n = dw.Retrieve();
-    t.Into(retrieve, retrieve_cpu);
+    t.Into(retrieve);
     const long hwm = ProcStatusKb("VmHWM");
     if (n != raw_rows) {
       std::fprintf(stderr, "retrieve gave %ld rows, expected %ld\n", n, raw_rows);
@@ -209,7 +206,7 @@ int main(int argc, char** argv) {
     if (dw.SetFilter(u"issave = '1' and age > 30 and score < 50.5") != 1) return 1;
     Timer f;
     dw.Filter();
-    f.Into(filter, filter_cpu);
+    f.Into(filter);
     if (dw.RowCount() == 0 || dw.FilteredCount() == 0) return 1;
     dw.SetFilter(u"");
   }
@@ -217,14 +214,11 @@ int main(int argc, char** argv) {
   std::filesystem::remove(path);
 
   std::printf("rows                 %ld x 10 columns\n", raw_rows);
-  std::printf("                         wall      cpu\n");
-  std::printf("raw SQLite step      %8.3f s %8.3f s\n", raw, raw_cpu);
-  std::printf("Retrieve             %8.3f s %8.3f s   ratio to raw      %.2f wall %.2f cpu"
-              "  (target <= 1.5)\n",
-              retrieve, retrieve_cpu, retrieve / raw, retrieve_cpu / raw_cpu);
-  std::printf("Filter (3 terms)     %8.3f s %8.3f s   ratio to retrieve %.2f wall %.2f cpu"
-              "  (target <= 0.3)\n",
-              filter, filter_cpu, filter / retrieve, filter_cpu / retrieve_cpu);
+  bench::PrintTimes("raw SQLite step", raw);
+  bench::PrintTimes("Retrieve", retrieve);
+  bench::PrintTimes("Filter (3 terms)", filter);
+  bench::PrintRatio("Retrieve / raw", retrieve, raw, "<= 1.2");
+  bench::PrintRatio("Filter / Retrieve", filter, retrieve, "<= 0.3");
   std::printf("database file        %8.1f MB\n", file_mb);
   std::printf("peak while holding   %8.1f MB  ratio to file %.2f  (target <= 2)\n", peak_mb,
               peak_mb / file_mb);

@@ -8,10 +8,10 @@
 // C API on a fresh connection, as the command opens one: prepared, stepped to the end reading
 // every column, finalized.
 //
-// A first scan marks the due affairs; the timed runs come after it, so that both sides see the
-// same data. Each time is the best of five interleaved runs, as wall time and as the process's
-// CPU time. Run by hand: bench_pending [persons] [file] (default 100000 persons; the file is
-// seeded when it does not exist).
+// Each run is the first scan on a fresh copy of the seeded file, which writes the marks of the
+// due affairs. BENCH_RUNS (default 5) interleaved runs, as wall time and as the process's CPU
+// time, each ratio taken run by run and given as median (range). Run by hand: bench_pending
+// [persons] [file] (default 100000 persons; the file is seeded when it does not exist).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,8 +53,8 @@ long long RunPending(const std::string& file, std::vector<std::string>* trace) {
   pb::ui::Ref<quality::w_waitdeal> w =
       pb::ui::OpenSheet<quality::w_waitdeal>(*client::MainWindow());
   w->cb_check->Click();
-  const long long total = std::stoll(std::string(w->sle_degree->Text().begin(),
-                                                 w->sle_degree->Text().end()));
+  const long long total =
+      std::stoll(std::string(w->sle_degree->Text().begin(), w->sle_degree->Text().end()));
   bench::StopTrace(client::sqlca.handle(), trace != nullptr);
   quality::CloseClientSession();
   return total;
@@ -64,11 +64,10 @@ long long RunPending(const std::string& file, std::vector<std::string>* trace) {
 
 int main(int argc, char** argv) {
   const long long persons = argc > 1 ? std::atoll(argv[1]) : 100000;
-  const std::string file =
-      argc > 2 ? argv[2]
-               : (std::filesystem::temp_directory_path() /
-                  ("bench_pending_" + std::to_string(persons) + ".db"))
-                     .string();
+  const std::string file = argc > 2 ? argv[2]
+                                    : (std::filesystem::temp_directory_path() /
+                                       ("bench_pending_" + std::to_string(persons) + ".db"))
+                                          .string();
   if (!std::filesystem::exists(file)) {
     client::CommunityOptions o;
     o.persons = persons;
@@ -81,30 +80,37 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The first scan marks the due affairs; the traced one is then the steady run.
-  RunPending(file, nullptr);
+  // Every run is the first on a fresh copy of the seeded file (copied outside the timing), which
+  // writes the marks of the due affairs; the floor replays the traced first run's statements,
+  // writes included, on a fresh copy as well.
+  const std::string work = file + ".work";
+  auto fresh = [&] {
+    std::filesystem::copy_file(file, work, std::filesystem::copy_options::overwrite_existing);
+  };
   std::vector<std::string> statements;
-  const long long total = RunPending(file, &statements);
+  fresh();
+  const long long total = RunPending(work, &statements);
 
+  const int runs = bench::Runs();
   Time system, floor;
-  for (int i = 0; i < 5; ++i) {
-    Measure(system, [&] { RunPending(file, nullptr); });
+  for (int i = 0; i < runs; ++i) {
+    fresh();
+    Measure(system, [&] { RunPending(work, nullptr); });
+    fresh();
     Measure(floor, [&] {
       pb::Transaction floor_db;  // registers today() and relativedate for the replay
-      if (floor_db.Connect(file) != 0) std::exit(1);
+      if (floor_db.Connect(work) != 0) std::exit(1);
       floor_db.Rollback();
       bench::RunFloor(floor_db.handle(), statements, Refused::kExit);
       floor_db.Disconnect();
     });
   }
+  std::filesystem::remove(work);
 
-  std::printf("pending scan, %lld persons, %zu statements, %lld pending records\n", persons,
-              statements.size(), total);
-  std::printf("  dorvex pending work  wall %8.2f ms  cpu %8.2f ms\n", system.wall * 1e3,
-              system.cpu * 1e3);
-  std::printf("  raw SQL floor        wall %8.2f ms  cpu %8.2f ms\n", floor.wall * 1e3,
-              floor.cpu * 1e3);
-  std::printf("  ratio                wall %8.2f     cpu %8.2f     (goal <= 1.5)\n",
-              system.wall / floor.wall, system.cpu / floor.cpu);
+  std::printf("pending scan, %lld persons, %zu statements, %lld pending records, %d runs\n",
+              persons, statements.size(), total, runs);
+  bench::PrintTimes("dorvex pending work", system);
+  bench::PrintTimes("raw SQL floor", floor);
+  bench::PrintRatio("work / floor", system, floor, "<= 1.15");
   return 0;
 }

@@ -5,7 +5,7 @@
 // per-row colour expression and a computed field, the current row in the middle of the rows.
 // The renderer reads only the rows on the page, so a page costs the same whatever the rows;
 // Retrieve reads every record. Reported: the draw / Retrieve ratio (target at most 0.05) and the
-// page's size. Each time is the best of five interleaved runs, wall and process CPU time. Run by
+// page's size. Five interleaved runs, wall and process CPU time, as median (range). Run by
 // hand: bench_render [rows] [file].
 #include <sqlite3.h>
 #include <unistd.h>
@@ -209,12 +209,9 @@ int main(int argc, char** argv) {
   std::filesystem::remove(path);
 
   std::printf("records              %d\n", rows);
-  std::printf("                         wall      cpu\n");
-  std::printf("Retrieve             %8.4f s %8.4f s\n", retrieve.wall, retrieve.cpu);
-  std::printf(
-      "draw the window      %8.4f s %8.4f s   ratio to Retrieve %.4f wall %.4f cpu"
-      "  (target <= 0.05)\n",
-      draw.wall, draw.cpu, draw.wall / retrieve.wall, draw.cpu / retrieve.cpu);
+  bench::PrintTimes("Retrieve", retrieve);
+  bench::PrintTimes("draw the window", draw);
+  bench::PrintRatio("draw / Retrieve", draw, retrieve, "<= 0.05", 4);
   std::printf("page                 %8zu bytes\n", page_bytes);
   return 0;
 }

@@ -1,15 +1,17 @@
 // Throughput of the five field validators over 1,000,000 inputs each.
 //
 // Every pass walks the whole input set once. The baseline is a pass that only reads every UTF-16
-// unit of the same inputs (a sum), measured in the same run: the vs_baseline counter is the
-// validator's time per pass over the baseline's, so figures from different machines compare.
+// unit of the same inputs (a sum), timed beside each validator pass in the same iterations: the
+// vs_baseline counter is the median of the validator's time per pass over the baseline's, so
+// figures from different machines compare.
 // The validators are also timed in the client's own formulation (runtime Pos/Mid/Match/IsDate
 // per call) to show what the direct scans save.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ constexpr std::size_t kInputs = 1'000'000;
 
 using Inputs = std::vector<std::u16string>;
 
-constexpr char16_t kHan[] = u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾萧田董袁潘";
+constexpr char16_t kHan[] =
+    u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾萧田董袁潘";
 
 char16_t Pick(std::mt19937& rng, std::u16string_view from) {
   return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
@@ -88,106 +91,133 @@ Inputs MakeSfzh() {
   return v;
 }
 
-const Inputs& Names() { static const Inputs v = MakeNames(); return v; }
-const Inputs& Phones() { static const Inputs v = MakePhones(); return v; }
-const Inputs& Sfzh() { static const Inputs v = MakeSfzh(); return v; }
+const Inputs& Names() {
+  static const Inputs v = MakeNames();
+  return v;
+}
+const Inputs& Phones() {
+  static const Inputs v = MakePhones();
+  return v;
+}
+const Inputs& Sfzh() {
+  static const Inputs v = MakeSfzh();
+  return v;
+}
 
-// Seconds per pass of the baseline, per input set; filled by the baseline benchmarks, which are
-// registered (and so run) first.
-double g_baseline[3] = {0, 0, 0};
 enum Set { kNames, kPhones, kSfzh };
 const Inputs& InputsOf(Set s) { return s == kNames ? Names() : s == kPhones ? Phones() : Sfzh(); }
 
-template <typename F>
-void RunPasses(benchmark::State& state, Set set, bool is_baseline, F&& per_input) {
-  const Inputs& in = InputsOf(set);
-  std::int64_t passes = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (const std::u16string& s : in) per_input(s);
-    ++passes;
-  }
-  const double per_pass =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-      static_cast<double>(passes);
-  state.SetItemsProcessed(passes * static_cast<std::int64_t>(in.size()));
-  if (is_baseline) {
-    g_baseline[set] = per_pass;
-  } else if (g_baseline[set] > 0) {
-    state.counters["vs_baseline"] = per_pass / g_baseline[set];
-  }
-}
-
-void Baseline(benchmark::State& state, Set set) {
-  RunPasses(state, set, true, [](const std::u16string& s) {
+// The baseline pass: reads every UTF-16 unit of the inputs.
+void BaselinePass(const Inputs& in) {
+  for (const std::u16string& s : in) {
     std::uint32_t sum = 0;
     for (const char16_t c : s) sum += c;
     benchmark::DoNotOptimize(sum);
-  });
+  }
 }
 
-void BM_Baseline_Names(benchmark::State& st) { Baseline(st, kNames); }
-void BM_Baseline_Phones(benchmark::State& st) { Baseline(st, kPhones); }
-void BM_Baseline_Sfzh(benchmark::State& st) { Baseline(st, kSfzh); }
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// Each iteration times one baseline pass and one validator pass over the same inputs, in
+// alternating order, so that load on the machine hits both alike; the benchmark's own time is the
+// validator's (manual time), and vs_baseline is the median of the iterations' ratios, with its
+// range in vs_baseline_min and vs_baseline_max.
+template <typename F>
+void RunPasses(benchmark::State& state, Set set, F&& per_input) {
+  const Inputs& in = InputsOf(set);
+  auto seconds = [](auto&& pass) {
+    const auto t0 = std::chrono::steady_clock::now();
+    pass();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  auto validate = [&] {
+    for (const std::u16string& s : in) per_input(s);
+  };
+  auto baseline = [&] { BaselinePass(in); };
+  std::vector<double> ratios, base;
+  bool baseline_first = true;
+  for (auto _ : state) {
+    double b = 0, v = 0;
+    if (baseline_first) {
+      b = seconds(baseline);
+      v = seconds(validate);
+    } else {
+      v = seconds(validate);
+      b = seconds(baseline);
+    }
+    baseline_first = !baseline_first;
+    state.SetIterationTime(v);
+    base.push_back(b);
+    if (b > 0) ratios.push_back(v / b);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+  if (!ratios.empty()) {
+    state.counters["vs_baseline"] = Median(ratios);
+    state.counters["vs_baseline_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["vs_baseline_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["baseline_ms"] = Median(base) * 1e3;
+  }
+}
 
 void BM_f_replace_blank(benchmark::State& st) {
-  RunPasses(st, kNames, false, [](const std::u16string& s) {
+  RunPasses(st, kNames, [](const std::u16string& s) {
     benchmark::DoNotOptimize(quality::f_replace_blank(std::u16string_view(s)));
   });
 }
 void BM_gf_namenorm_check(benchmark::State& st) {
-  RunPasses(st, kNames, false, [](const std::u16string& s) {
+  RunPasses(st, kNames, [](const std::u16string& s) {
     benchmark::DoNotOptimize(quality::gf_namenorm_check(std::u16string_view(s)));
   });
 }
 void BM_gf_namenorm_check_m(benchmark::State& st) {
-  RunPasses(st, kNames, false, [](const std::u16string& s) {
+  RunPasses(st, kNames, [](const std::u16string& s) {
     benchmark::DoNotOptimize(quality::gf_namenorm_check_m(std::u16string_view(s)));
   });
 }
 void BM_gf_phone_check(benchmark::State& st) {
-  RunPasses(st, kPhones, false, [](const std::u16string& s) {
+  RunPasses(st, kPhones, [](const std::u16string& s) {
     benchmark::DoNotOptimize(quality::gf_phone_check(std::u16string_view(s)));
   });
 }
 void BM_gf_sfzh_check(benchmark::State& st) {
-  RunPasses(st, kSfzh, false, [](const std::u16string& s) {
+  RunPasses(st, kSfzh, [](const std::u16string& s) {
     benchmark::DoNotOptimize(quality::gf_sfzh_check(std::u16string_view(s)));
   });
 }
 
 namespace ref = quality::script_reference;
 void BM_Script_f_replace_blank(benchmark::State& st) {
-  RunPasses(st, kNames, false,
+  RunPasses(st, kNames,
             [](const std::u16string& s) { benchmark::DoNotOptimize(ref::ReplaceBlank(s)); });
 }
 void BM_Script_gf_namenorm_check(benchmark::State& st) {
-  RunPasses(st, kNames, false, [](const std::u16string& s) {
+  RunPasses(st, kNames, [](const std::u16string& s) {
     benchmark::DoNotOptimize(ref::NameNormCheck(s, false));
   });
 }
 void BM_Script_gf_phone_check(benchmark::State& st) {
-  RunPasses(st, kPhones, false,
+  RunPasses(st, kPhones,
             [](const std::u16string& s) { benchmark::DoNotOptimize(ref::PhoneCheck(s)); });
 }
 void BM_Script_gf_sfzh_check(benchmark::State& st) {
-  RunPasses(st, kSfzh, false,
+  RunPasses(st, kSfzh,
             [](const std::u16string& s) { benchmark::DoNotOptimize(ref::SfzhCheck(s)); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_Baseline_Names)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_Phones)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_Sfzh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_f_replace_blank)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gf_namenorm_check)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gf_namenorm_check_m)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gf_phone_check)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gf_sfzh_check)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Script_f_replace_blank)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Script_gf_namenorm_check)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Script_gf_phone_check)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Script_gf_sfzh_check)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_f_replace_blank)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gf_namenorm_check)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gf_namenorm_check_m)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gf_phone_check)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gf_sfzh_check)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_f_replace_blank)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_gf_namenorm_check)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_gf_phone_check)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_gf_sfzh_check)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

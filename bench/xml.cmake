@@ -1,9 +1,10 @@
-# Parse throughput of the probe's XML document against pugixml (Debian's libpugixml-dev, used by
-# this benchmark only).
+# Parse time of the probe's XML document against pugixml and libxml2 (Debian's libpugixml-dev and
+# libxml2-dev, used by this benchmark only).
 if(DORVEX_BENCH)
   pkg_check_modules(PUGIXML IMPORTED_TARGET pugixml)
-  if(PUGIXML_FOUND)
+  pkg_check_modules(LIBXML2 IMPORTED_TARGET libxml-2.0)
+  if(PUGIXML_FOUND AND LIBXML2_FOUND)
     dorvex_bench(xml_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xml_bench.cc
-      LIBS probe_xml PkgConfig::PUGIXML)
+      LIBS probe_xml PkgConfig::PUGIXML PkgConfig::LIBXML2)
   endif()
 endif()

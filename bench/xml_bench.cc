@@ -1,18 +1,37 @@
-// Parse throughput of the probe's XML document against pugixml on the same texts.
+// Parse time of the probe's XML document against pugixml (minimal and default modes) and
+// libxml2 on the same texts.
 //
-// Texts of 1, 5 and 20 MB in three markup ratios (mostly markup: small elements with attributes;
-// mixed; mostly text: long GBK contents) are generated once. Each benchmark parses one text with
-// both parsers in turn, once each per iteration, and reports the medians of the times per parse
-// (pugi_ms, own_ms) and the ratios of the medians of wall and thread CPU time (wall_ratio,
-// cpu_ratio; the goal is at most 1.5). Both sides copy the text once (SetDocumentText,
-// load_buffer) and build their whole index into a new document per parse.
-// Recovery of 100,000 unclosed elements is timed on its own.
-#include <benchmark/benchmark.h>
+// Texts of 1 and 20 MB in three markup ratios (mostly markup: small elements with attributes;
+// mixed; mostly text: long GBK contents) are generated from a fixed seed. Every parser copies the
+// text once and builds its whole document per parse: our class indexes it; pugixml's minimal mode
+// (parse_minimal) only splits it into nodes, as ours does; its default mode also decodes entities
+// and line ends; libxml2 builds its tree and, as it always does, decodes the declared encoding
+// (GB18030 for GB2312) into UTF-8.
+//
+// Warm: all parses in one process, BENCH_ROUNDS rounds (default 9, the first not counted), the
+// cases in a new random order every round and the parsers in a new random order within each, so
+// that neither the heap one parse leaves nor the caches favour one side. Cold: each parse in a
+// process of its own (this program run again with --one), generating its text before the clock
+// starts and parsing it once, as the probe does; BENCH_ROUNDS rounds (default 5) of every case
+// and parser in a random order. Each ratio is ours over the other parser's time in the same round,
+// given as the median (range) over rounds of wall and process CPU time; the goal is at most 1.0
+// against the minimal mode.
+//
+// Run by hand: xml_bench [warm|cold] (both by default). Recovery of up to 100,000 unclosed
+// elements is timed after the warm cases.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -23,10 +42,17 @@
 #include "platform/win32/codepage.h"
 #include "probe/xml/xml_doc.h"
 
+extern char** environ;
+
 namespace {
 
 enum Mix { kMarkup = 0, kMixed = 1, kText = 2 };
 const char* const kMixNames[] = {"markup", "mixed", "text"};
+constexpr int kSizesMb[] = {1, 20};
+
+enum Parser { kOwn = 0, kPugiMinimal = 1, kPugiDefault = 2, kLibxml2 = 3 };
+constexpr int kParsers = 4;
+const char* const kParserNames[] = {"own", "pugi-minimal", "pugi-default", "libxml2"};
 
 std::string Gbk(std::mt19937& rng, std::size_t chars) {
   std::string s;
@@ -50,9 +76,7 @@ std::string MakeText(Mix mix, std::size_t bytes) {
         t += "<rec no=\"" + std::to_string(n) + "\"><name>" + Gbk(rng, 4) + "</name><addr>" +
              Gbk(rng, 12) + " &amp; " + Gbk(rng, 6) + "</addr></rec>\r\n";
         break;
-      case kText:
-        t += "<p>" + Gbk(rng, 400) + "\r\n" + Gbk(rng, 200) + "</p>\r\n";
-        break;
+      case kText: t += "<p>" + Gbk(rng, 400) + "\r\n" + Gbk(rng, 200) + "</p>\r\n"; break;
     }
     ++n;
   }
@@ -60,112 +84,214 @@ std::string MakeText(Mix mix, std::size_t bytes) {
   return t;
 }
 
-const std::string& Text(int mix, int mb) {
-  static std::map<std::pair<int, int>, std::string> cache;
-  auto& s = cache[{mix, mb}];
-  if (s.empty()) s = MakeText(static_cast<Mix>(mix), static_cast<std::size_t>(mb) << 20);
-  return s;
-}
-
-struct Sample {
-  double wall;
-  double cpu;
-};
-
-double ThreadCpuSeconds() {
+double CpuSeconds() {
   timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-template <typename Parse>
-Sample Timed(Parse parse) {
+struct Sample {
+  double wall = 0, cpu = 0;
+};
+
+// One parse of `text` into a document that is then dropped; false when the parser refused it.
+bool Parse(Parser p, const std::string& text) {
+  switch (p) {
+    case kOwn: {
+      CXmlDoc doc;
+      return doc.SetDocumentText(text.c_str());
+    }
+    case kPugiMinimal:
+    case kPugiDefault: {
+      pugi::xml_document doc;
+      return doc.load_buffer(text.data(), text.size(),
+                             p == kPugiMinimal ? pugi::parse_minimal : pugi::parse_default,
+                             pugi::encoding_utf8);
+    }
+    case kLibxml2: {
+      xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "GB18030",
+                                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_COMPACT);
+      const bool ok = doc != nullptr;
+      xmlFreeDoc(doc);
+      return ok;
+    }
+  }
+  return false;
+}
+
+Sample Timed(Parser p, const std::string& text) {
   const auto w0 = std::chrono::steady_clock::now();
-  const double c0 = ThreadCpuSeconds();
-  parse();
-  const double c1 = ThreadCpuSeconds();
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count(), c1 - c0};
+  const double c0 = CpuSeconds();
+  if (!Parse(p, text)) {
+    std::fprintf(stderr, "%s refused the text\n", kParserNames[p]);
+    std::exit(1);
+  }
+  const double cpu = CpuSeconds() - c0;
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count(), cpu};
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  const size_t n = v.size();
+  const std::size_t n = v.size();
   return n == 0 ? 0 : (n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
-// One iteration parses the text once with each parser, alternating which goes first so that
-// neither always finds the caches warmed by the other. Load on the machine hits both sides of a
-// repetition alike, and the medians drop the repetitions that a burst hit.
-void BM_Parse(benchmark::State& state) {
-  win32::SetAnsiCodePage(936);
-  const int mix = static_cast<int>(state.range(0)), mb = static_cast<int>(state.range(1));
-  const std::string& text = Text(mix, mb);
-  std::vector<double> pugiWall, pugiCpu, ownWall, ownCpu;
-  auto pugiParse = [&] {
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                               pugi::encoding_utf8);
-    benchmark::DoNotOptimize(r);
-  };
-  auto ownParse = [&] {
-    CXmlDoc doc;
-    bool ok = doc.SetDocumentText(text.c_str());
-    benchmark::DoNotOptimize(ok);
-  };
-  bool pugiFirst = true;
-  for (auto _ : state) {
-    Sample p{}, o{};
-    if (pugiFirst) {
-      p = Timed(pugiParse);
-      o = Timed(ownParse);
-    } else {
-      o = Timed(ownParse);
-      p = Timed(pugiParse);
-    }
-    pugiFirst = !pugiFirst;
-    pugiWall.push_back(p.wall);
-    pugiCpu.push_back(p.cpu);
-    ownWall.push_back(o.wall);
-    ownCpu.push_back(o.cpu);
-  }
-  const double pw = Median(pugiWall), pc = Median(pugiCpu);
-  const double ow = Median(ownWall), oc = Median(ownCpu);
-  state.counters["pugi_ms"] = pw * 1e3;
-  state.counters["own_ms"] = ow * 1e3;
-  if (pw > 0) state.counters["wall_ratio"] = ow / pw;
-  if (pc > 0) state.counters["cpu_ratio"] = oc / pc;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
-  state.SetLabel(kMixNames[mix]);
+std::string Spread(const std::vector<double>& v, double scale, int decimals) {
+  if (v.empty()) return "-";
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.*f (%.*f-%.*f)", decimals, Median(v) * scale, decimals,
+                *std::min_element(v.begin(), v.end()) * scale, decimals,
+                *std::max_element(v.begin(), v.end()) * scale);
+  return buf;
 }
 
-void RegisterPairs() {
-  for (int mix : {0, 1, 2}) {
-    for (int mb : {1, 5, 20}) {
-      benchmark::RegisterBenchmark("BM_Parse", BM_Parse)->Args({mix, mb})
-          ->Iterations(mb == 1 ? 41 : mb == 5 ? 21 : 11)->Unit(benchmark::kMillisecond);
-    }
-  }
+int Rounds(int fallback) {
+  const char* text = std::getenv("BENCH_ROUNDS");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : fallback;
 }
 
-void BM_RecoverUnclosed(benchmark::State& state) {
-  win32::SetAnsiCodePage(936);
-  std::string text;
-  for (std::int64_t i = 0; i < state.range(0); ++i) text += "<a>";
-  for (auto _ : state) {
-    CXmlDoc doc;
-    benchmark::DoNotOptimize(doc.SetDocumentText(text.c_str()));
+struct Case {
+  Mix mix;
+  int mb;
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (int mix : {kMarkup, kMixed, kText})
+    for (int mb : kSizesMb) cases.push_back({static_cast<Mix>(mix), mb});
+  return cases;
+}
+
+// times[case][parser]: one sample per counted round, the rounds aligned across parsers.
+using Times = std::vector<std::array<std::vector<Sample>, kParsers>>;
+
+void Report(const char* title, const std::vector<Case>& cases, const Times& times) {
+  std::printf("%s: median (range) over %zu rounds\n", title,
+              times.empty() ? 0 : times[0][0].size());
+  std::printf("  %-8s %3s  %-14s", "text", "MB", "parser");
+  std::printf(" %-26s %-22s %-22s\n", "ms (wall)", "own / it (wall)", "own / it (cpu)");
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const auto& own = times[c][kOwn];
+    for (int p = 0; p < kParsers; ++p) {
+      const auto& it = times[c][p];
+      std::vector<double> ms, wall, cpu;
+      for (std::size_t r = 0; r < it.size(); ++r) {
+        ms.push_back(it[r].wall);
+        if (p != kOwn) {
+          wall.push_back(own[r].wall / it[r].wall);
+          cpu.push_back(own[r].cpu / it[r].cpu);
+        }
+      }
+      std::printf("  %-8s %3d  %-14s %-26s %-22s %-22s\n", kMixNames[cases[c].mix], cases[c].mb,
+                  kParserNames[p], Spread(ms, 1e3, 2).c_str(),
+                  p == kOwn ? "" : Spread(wall, 1, 2).c_str(),
+                  p == kOwn ? "" : Spread(cpu, 1, 2).c_str());
+    }
+  }
+  std::printf("  (goal: own / pugi-minimal <= 1.0)\n");
+}
+
+void Warm(std::mt19937& rng) {
+  const std::vector<Case> cases = Cases();
+  std::vector<std::string> texts;
+  for (const Case& c : cases) texts.push_back(MakeText(c.mix, std::size_t(c.mb) << 20));
+  const int rounds = Rounds(9);
+  Times times(cases.size());
+  std::vector<std::size_t> order(cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::array<Parser, kParsers> parsers = {kOwn, kPugiMinimal, kPugiDefault, kLibxml2};
+  for (int round = 0; round < rounds; ++round) {
+    std::shuffle(order.begin(), order.end(), rng);
+    for (std::size_t c : order) {
+      std::shuffle(parsers.begin(), parsers.end(), rng);
+      for (Parser p : parsers) {
+        const Sample s = Timed(p, texts[c]);
+        if (round > 0) times[c][p].push_back(s);  // the first round warms the heap and caches
+      }
+    }
+  }
+  Report("warm (one process, random order)", cases, times);
+}
+
+// Runs this program again as `--one PARSER MIX MB` and reads the parse's times from its output.
+Sample Child(const char* self, Parser p, const Case& c) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string one = "--one", ps = std::to_string(p), ms = std::to_string(c.mix),
+              mbs = std::to_string(c.mb);
+  char* argv[] = {const_cast<char*>(self), one.data(), ps.data(), ms.data(), mbs.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) std::exit(1);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  char buf[128] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got + 1 < sizeof buf && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
+    got += std::size_t(n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Sample s;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(buf, "%lf %lf", &s.wall, &s.cpu) != 2) {
+    std::fprintf(stderr, "the parse by %s in a process of its own failed\n", kParserNames[p]);
+    std::exit(1);
+  }
+  return s;
+}
+
+void Cold(const char* self, std::mt19937& rng) {
+  const std::vector<Case> cases = Cases();
+  const int rounds = Rounds(5);
+  Times times(cases.size());
+  std::vector<std::pair<std::size_t, Parser>> runs;
+  for (std::size_t c = 0; c < cases.size(); ++c)
+    for (int p = 0; p < kParsers; ++p) runs.push_back({c, static_cast<Parser>(p)});
+  for (int round = 0; round < rounds; ++round) {
+    std::shuffle(runs.begin(), runs.end(), rng);
+    for (const auto& [c, p] : runs) times[c][p].push_back(Child(self, p, cases[c]));
+  }
+  Report("cold (one parse in a fresh process)", cases, times);
+}
+
+void RecoverUnclosed() {
+  std::printf("recovery of unclosed elements (one parse each)\n");
+  for (int n : {10000, 30000, 100000}) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "<a>";
+    // Unclosed elements are an error the class recovers from, so the result is not asked.
+    const auto w0 = std::chrono::steady_clock::now();
+    Parse(kOwn, text);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
+    std::printf("  %6d <a>  %8.2f ms\n", n, ms);
   }
 }
-BENCHMARK(BM_RecoverUnclosed)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterPairs();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  win32::SetAnsiCodePage(936);
+  xmlInitParser();
+  if (argc == 5 && std::strcmp(argv[1], "--one") == 0) {
+    const Parser p = static_cast<Parser>(std::atoi(argv[2]) % kParsers);
+    const std::string text =
+        MakeText(static_cast<Mix>(std::atoi(argv[3]) % 3), std::size_t(std::atoi(argv[4])) << 20);
+    const Sample s = Timed(p, text);
+    std::printf("%.9f %.9f\n", s.wall, s.cpu);
+    return 0;
+  }
+  const std::string mode = argc > 1 ? argv[1] : "";
+  std::mt19937 rng(std::random_device{}());
+  if (mode.empty() || mode == "warm") {
+    Warm(rng);
+    RecoverUnclosed();
+  }
+  if (mode.empty() || mode == "cold") Cold("/proc/self/exe", rng);
   return 0;
 }
