@@ -6,9 +6,9 @@
 // trace, sent back to back through libpq (PQexecParams, every cell of every row read once).
 //
 // Both sides start from a fresh copy of the seeded database, made outside the timing as a new
-// database from the seeded one as its template, so both do the run's writes. Each time is the
-// best of five interleaved runs, as wall time and as this process's CPU time (the server's work
-// is in the wall time only). Run by hand:
+// database from the seeded one as its template, so both do the run's writes. Five interleaved
+// runs, as wall time and as this process's CPU time (the server's work is in the wall time
+// only), each ratio taken run by run and given as median (range). Run by hand:
 //   bench_check_pg CONNINFO [persons]
 // CONNINFO names a maintenance database of a server where the user may create databases (for
 // example the text scripts/pg-cluster start prints); default 100000 persons. The databases
@@ -180,11 +180,8 @@ int main(int argc, char** argv) {
 
   std::printf("check run on PostgreSQL, %lld persons, %zu statements, pass rate %s\n", persons,
               statements.size(), std::string(rate.begin(), rate.end()).c_str());
-  std::printf("  dorvex check work    wall %8.2f ms  cpu %8.2f ms\n", system.wall * 1e3,
-              system.cpu * 1e3);
-  std::printf("  libpq floor          wall %8.2f ms  cpu %8.2f ms\n", floor.wall * 1e3,
-              floor.cpu * 1e3);
-  std::printf("  ratio                wall %8.2f     cpu %8.2f     (goal <= 1.5)\n",
-              system.wall / floor.wall, system.cpu / floor.cpu);
+  bench::PrintTimes("dorvex check work", system);
+  bench::PrintTimes("libpq floor", floor);
+  bench::PrintRatio("work / floor", system, floor, "<= 1.5");
   return 0;
 }
