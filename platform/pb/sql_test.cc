@@ -349,12 +349,12 @@ TEST(SqlFileTest, PageCacheFollowsTheFileWithinTheBudget) {
     const char* setting;
     long long low, high;  // KiB
   } cases[] = {
-      {"small", nullptr, 2000, 2000},            // never below SQLite's own
-      {"large", nullptr, large_kb, large_kb + 8}, // the whole file within the default budget
-      {"large", "1", 2000, 2000},                 // a budget below the default keeps the default
-      {"large", "2", 2048, 2048},                 // the budget bounds it
-      {"large", "0", 2000, 2000},                 // 0: SQLite's own
-      {"large", "lots", large_kb, large_kb + 8},  // not a number: the default budget
+      {"small", nullptr, 2000, 2000},              // never below SQLite's own
+      {"large", nullptr, large_kb, large_kb + 8},  // the whole file within the default budget
+      {"large", "1", 2000, 2000},                  // a budget below the default keeps the default
+      {"large", "2", 2048, 2048},                  // the budget bounds it
+      {"large", "0", 2000, 2000},                  // 0: SQLite's own
+      {"large", "lots", large_kb, large_kb + 8},   // not a number: the default budget
       {"large", "99999999", large_kb, large_kb + 8},
   };
   for (const Case& c : cases) {
