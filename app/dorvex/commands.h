@@ -13,5 +13,6 @@ Command AddRemind(CLI::App& app);
 Command AddPending(CLI::App& app);
 Command AddValidate(CLI::App& app);
 Command AddProbe(CLI::App& app);
+Command AddUi(CLI::App& app);
 
 }  // namespace dorvex_cli

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
       "  dorvex check --db community.db --today 2026-12-21\n"
       "'dorvex COMMAND --help' describes one command.");
   const std::vector<Command> commands = {AddSeed(app),    AddCheck(app),    AddRemind(app),
-                                         AddPending(app), AddValidate(app), AddProbe(app)};
+                                         AddPending(app), AddValidate(app), AddProbe(app),
+                                         AddUi(app)};
   return Run(app, commands, argc, argv);
 }

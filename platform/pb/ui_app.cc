@@ -90,7 +90,11 @@ void Runtime::RunModal(Window& w) {
   Busy busy(*this);
   RunPosted(1'000'000);
   if (w.IsOpen()) {
-    if (std::optional<ResponseAction> act = TakeResponse(w.ClassName())) (*act)(w);
+    if (std::optional<ResponseAction> act = TakeResponse(w.ClassName())) {
+      (*act)(w);
+    } else if (modal_loop_) {
+      modal_loop_(w);
+    }
   }
   RunPosted(1'000'000);
   if (w.IsOpen()) {

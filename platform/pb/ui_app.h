@@ -95,6 +95,10 @@ class Runtime {
   int depth() const { return depth_; }
   // The modal loop of an open response window (see ui_window.h).
   void RunModal(Window& w);
+  // The person's modal loop: when set, a response window for which the scripted user has no
+  // queued action is handed to it after the posted events have run; it returns once the
+  // window has closed (or gives up, and the window is closed from its title bar).
+  void SetModalLoop(std::function<void(Window&)> loop) { modal_loop_ = std::move(loop); }
 
   // --- services -----------------------------------------------------------------------------
   MessageObject& message() { return message_; }
@@ -158,6 +162,7 @@ class Runtime {
   std::deque<std::pair<std::u16string, ResponseAction>> responses_;
   std::deque<std::u16string> menu_choices_;
   std::vector<std::u16string> user_log_;
+  std::function<void(Window&)> modal_loop_;
 };
 
 // Installs a fresh runtime as the current one for its lifetime (tests). Windows still open

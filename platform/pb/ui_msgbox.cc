@@ -87,6 +87,9 @@ int MessageBoxService::Show(std::u16string_view title, std::u16string_view text,
     // An answer the box cannot give (a test's mistake) is taken as the default, visibly so in
     // the record, rather than handing the script a button that does not exist.
     r.answer = *queued >= 1 && *queued <= count ? *queued : fallback;
+  } else if (person_) {
+    const int a = person_(r);
+    r.answer = a >= 1 && a <= count ? a : fallback;
   }
   records_.push_back(r);
   if (hook_) hook_(records_.back());

@@ -1,8 +1,10 @@
 // Message boxes: one service through which every box of every script goes.
 //
-// Nothing ever waits for a person. Each box takes the next queued answer, or, when none is
-// queued, its default button; the box, with the answer it got, is recorded and handed to the
-// hook (the dorvex command prints every box through it).
+// Two users answer boxes. The scripted one (tests, the dorvex command's jobs): each box takes
+// the next queued answer, or, when none is queued, its default button. The person (dorvex ui):
+// once a person is set, a box with no queued answer is handed to it and the script waits for
+// its answer. Either way the box, with the answer it got, is recorded and handed to the hook
+// (the dorvex command prints every box through it).
 //
 // The icon and button sets are the runtime's enumerations in their listing order, whose codes
 // count from 0 (Information! 0 .. None! 4; OK! 0 .. AbortRetryIgnore! 5): a script that names
@@ -63,6 +65,10 @@ class MessageBoxService {
     titled_.push_back({std::move(title), button});
   }
   std::size_t pending_answers() const { return answers_.size(); }
+  // The person who answers boxes for which no answer is queued: called with the box (its
+  // answer still the fallback) and returns the button taken. Empty: nobody, the default is
+  // taken. Replaces the previous person.
+  void SetPerson(std::function<int(const MessageBoxRecord&)> person) { person_ = std::move(person); }
   // Called with each box after its answer is known; replaces the previous hook.
   void SetHook(std::function<void(const MessageBoxRecord&)> hook) { hook_ = std::move(hook); }
 
@@ -82,6 +88,7 @@ class MessageBoxService {
   std::vector<TitledAnswer> titled_;
   std::vector<MessageBoxRecord> records_;
   std::function<void(const MessageBoxRecord&)> hook_;
+  std::function<int(const MessageBoxRecord&)> person_;
 };
 
 // The runtime's MessageBox(title, text {, icon {, button {, default}}}) on the current runtime's

@@ -1,0 +1,360 @@
+// The live session (see ui_live.h).
+#include "platform/pb/ui_live.h"
+
+#include <limits>
+#include <utility>
+
+#include "platform/pb/ui_app.h"
+#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_render.h"
+#include "platform/pb/ui_tab.h"
+#include "platform/pb/ui_units.h"
+#include "platform/pb/ui_user.h"
+#include "platform/pb/utf.h"
+
+namespace pb::ui {
+namespace {
+
+using nlohmann::json;
+
+std::string Utf8(std::u16string_view s) { return Utf16ToUtf8(s); }
+
+// A text member of an action; "" when absent or no text.
+std::string TextOf(const json& action, const char* key) {
+  const auto it = action.find(key);
+  return it != action.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A whole-number member of an action within [lo, hi].
+bool NumberOf(const json& action, const char* key, long lo, long hi, long& out) {
+  const auto it = action.find(key);
+  if (it == action.end() || !it->is_number_integer()) return false;
+  const long long v = it->get<long long>();
+  if (v < lo || v > hi) return false;
+  out = static_cast<long>(v);
+  return true;
+}
+
+// The children of the page's body: the window as it sits on the renderer's desktop.
+std::string BodyOf(const std::string& page) {
+  const std::size_t open = page.find("<body");
+  const std::size_t start = open == std::string::npos ? open : page.find('>', open);
+  const std::size_t end = page.rfind("</body>");
+  if (start == std::string::npos || end == std::string::npos || end < start) return page;
+  return page.substr(start + 1, end - start - 1);
+}
+
+json BoxJson(const MessageBoxRecord& r) {
+  return {{"title", Utf8(r.title)},
+          {"text", Utf8(r.text)},
+          {"icon", Utf8(IconName(r.icon))},
+          {"buttons", Utf8(ButtonsName(r.buttons))},
+          {"count", ButtonCount(r.buttons)},
+          {"default", r.answer}};
+}
+
+}  // namespace
+
+LiveSession::LiveSession(LiveOptions options)
+    : options_(std::move(options)), thread_([this] { Main(); }) {
+  std::unique_lock lock(mutex_);
+  published_.wait(lock, [&] { return started_; });
+}
+
+LiveSession::~LiveSession() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  thread_.join();
+}
+
+long LiveSession::version() const {
+  std::lock_guard lock(mutex_);
+  return version_;
+}
+
+nlohmann::json LiveSession::Act(const json& action) {
+  auto job = std::make_unique<Job>();
+  job->action = action;
+  std::future<json> reply = job->reply.get_future();
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return {{"ok", false}, {"error", "the session has ended"}};
+    queue_.push_back(std::move(job));
+  }
+  queued_.notify_one();
+  return reply.get();
+}
+
+nlohmann::json LiveSession::Changes(long since, std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  if (wait.count() > 0) {
+    published_.wait_for(lock, wait, [&] { return version_ > since || stopping_; });
+  }
+  return ChangesLocked(since);
+}
+
+nlohmann::json LiveSession::ChangesLocked(long since) const {
+  json windows = json::array();
+  for (const Drawn& d : drawn_) {
+    json w = d.info;
+    if (d.version > since) w["html"] = d.html;
+    windows.push_back(std::move(w));
+  }
+  json out = {{"version", version_}, {"windows", std::move(windows)}, {"box", box_},
+              {"menu", menu_}};
+  if (stopping_) out["ended"] = true;
+  return out;
+}
+
+std::unique_ptr<LiveSession::Job> LiveSession::Next() {
+  std::unique_lock lock(mutex_);
+  queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+  if (stopping_) return nullptr;
+  std::unique_ptr<Job> job = std::move(queue_.front());
+  queue_.pop_front();
+  return job;
+}
+
+void LiveSession::Main() {
+  Runtime& rt = Runtime::Current();
+  rt.message_boxes().SetPerson([this](const MessageBoxRecord& box) { return AnswerBox(box); });
+  rt.SetModalLoop([this](Window& w) { ModalLoop(w); });
+  if (options_.start) options_.start();
+  RunPostedUntilIdle();
+  // A box of the start may have been answered: that answer's job waits for this outcome.
+  Settle();
+  while (std::unique_ptr<Job> job = Next()) {
+    running_ = std::move(job);
+    const std::string error = Run(running_->action, nullptr);
+    RunPostedUntilIdle();
+    Settle(error);
+  }
+  if (options_.stop) options_.stop();
+  rt.message_boxes().SetPerson({});
+  rt.SetModalLoop({});
+  std::lock_guard lock(mutex_);
+  for (auto& job : queue_) {
+    job->reply.set_value({{"ok", false}, {"error", "the session has ended"}});
+  }
+  queue_.clear();
+  published_.notify_all();
+}
+
+void LiveSession::Settle(const std::string& error) {
+  Publish();
+  if (!running_) return;
+  long since = -1;
+  NumberOf(running_->action, "since", -1, std::numeric_limits<long>::max(), since);
+  json reply;
+  {
+    std::lock_guard lock(mutex_);
+    reply = ChangesLocked(since);
+  }
+  reply["ok"] = error.empty();
+  if (!error.empty()) reply["error"] = error;
+  running_->reply.set_value(std::move(reply));
+  running_.reset();
+}
+
+int LiveSession::AnswerBox(const MessageBoxRecord& box) {
+  {
+    std::lock_guard lock(mutex_);
+    box_ = BoxJson(box);
+  }
+  // The script that opened the box waits here; the page that caused it learns of the box now.
+  Settle();
+  int answer = box.answer;
+  while (std::unique_ptr<Job> job = Next()) {
+    running_ = std::move(job);
+    const json& a = running_->action;
+    long button = 0;
+    if (TextOf(a, "do") == "answer" &&
+        NumberOf(a, "button", 1, ButtonCount(box.buttons), button)) {
+      answer = static_cast<int>(button);
+      break;
+    }
+    Settle(TextOf(a, "do") == "answer" ? "the box has no such button"
+                                       : "a message box is waiting for its answer");
+  }
+  // The answering job is told of the outcome once the script has run on (Settle after it).
+  std::lock_guard lock(mutex_);
+  box_ = nullptr;
+  return answer;
+}
+
+void LiveSession::ModalLoop(Window& w) {
+  modal_stack_.emplace_back(&w);
+  Settle();
+  while (w.IsOpen()) {
+    std::unique_ptr<Job> job = Next();
+    if (!job) break;
+    running_ = std::move(job);
+    const std::string error = Run(running_->action, &w);
+    RunPostedUntilIdle();
+    // The job that closed the window is answered by the script that opened it, as it runs on.
+    if (!w.IsOpen() && error.empty()) break;
+    Settle(error);
+  }
+  modal_stack_.pop_back();
+}
+
+int LiveSession::IdOf(Window& w) {
+  for (const auto& [id, ref] : ids_) {
+    if (ref.get() == &w) return id;
+  }
+  const int id = next_id_++;
+  ids_.emplace(id, Ref<Window>(&w));
+  return id;
+}
+
+Window* LiveSession::WindowById(const json& action, std::string& error) {
+  long id = 0;
+  if (!NumberOf(action, "window", 1, 1'000'000'000, id)) {
+    error = "the action names no window";
+    return nullptr;
+  }
+  const auto it = ids_.find(static_cast<int>(id));
+  Window* w = it == ids_.end() ? nullptr : it->second.get();
+  if (w == nullptr || !w->IsOpen()) {
+    error = "window " + std::to_string(id) + " is not open";
+    return nullptr;
+  }
+  return w;
+}
+
+std::string LiveSession::Run(const json& action, Window* modal) {
+  if (!action.is_object()) return "an action is a JSON object";
+  const std::string verb = TextOf(action, "do");
+  if (verb == "answer") return "no message box is waiting";
+  if (verb == "menu") {
+    if (modal != nullptr) return "a response window is open";
+    if (!options_.open_entry) return "there is no menu";
+    const std::string entry = TextOf(action, "entry");
+    if (entry.empty()) return "the action names no menu entry";
+    return options_.open_entry(entry) == 1 ? "" : "the entry " + entry + " opens nothing";
+  }
+
+  std::string error;
+  Window* w = WindowById(action, error);
+  if (w == nullptr) return error;
+  if (modal != nullptr && w != modal) return "a response window is open";
+  if (verb == "close") return w->CloseFromTitleBar() == 1 ? "" : "the window cannot close";
+  if (verb == "resize") {
+    long width = 0, height = 0;
+    if (!NumberOf(action, "width", 0, 32767, width) ||
+        !NumberOf(action, "height", 0, 32767, height)) {
+      return "resize takes a width and a height from 0 to 32767";
+    }
+    w->UserResize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    return "";
+  }
+
+  const std::string name = TextOf(action, "control");
+  const std::optional<std::u16string> name16 = Utf8ToUtf16Strict(name);
+  Control* c = name16 && !name16->empty() ? FindControl(*w, *name16) : nullptr;
+  if (c == nullptr) return "no control " + name + " in window " + Utf8(w->name());
+  if (verb == "click") {
+    if (auto* dw = dynamic_cast<DataWindowControl*>(c)) {
+      long row = 0;
+      if (action.contains("row") && !NumberOf(action, "row", 0, 2'000'000'000, row)) {
+        return "row is a whole number from 0";
+      }
+      dw->Click(row);
+      return "";
+    }
+    if (auto* button = dynamic_cast<PictureButton*>(c)) {
+      return button->Click() == 1 ? "" : "the button is disabled";
+    }
+    if (!c->Visible() || !c->Enabled()) return "the control is disabled";
+    c->TriggerEvent(u"clicked");
+    return "";
+  }
+  if (verb == "type") {
+    auto* sle = dynamic_cast<SingleLineEdit*>(c);
+    if (sle == nullptr) return "the control " + name + " takes no text";
+    const std::optional<std::u16string> text = Utf8ToUtf16Strict(TextOf(action, "text"));
+    if (!text) return "the text is not UTF-8";
+    return sle->Type(*text) == 1 ? "" : "the edit takes no text";
+  }
+  if (verb == "tab" || verb == "closetab") {
+    auto* tab = dynamic_cast<Tab*>(c);
+    if (tab == nullptr) return "the control " + name + " is no tab control";
+    long index = 0;
+    if (!NumberOf(action, "index", 1, tab->PageCount(), index)) return "the tab has no such page";
+    if (verb == "tab") return tab->SelectTab(static_cast<int>(index)) == 1 ? "" : "refused";
+    return tab->CloseTab(*tab->Page(static_cast<int>(index))) == 1 ? "" : "refused";
+  }
+  return "unknown action " + verb;
+}
+
+void LiveSession::Publish() {
+  // Windows in the order opened; a sheet sits in its frame, a response window over its opener.
+  std::vector<Window*> open;
+  for (Window* w : Runtime::Current().windows()) {
+    if (w->IsOpen() && w->Visible()) open.push_back(w);
+  }
+  std::vector<Drawn> now;
+  std::map<Window*, std::pair<int, int>> place;
+  Window* last_top = nullptr;
+  for (Window* w : open) {
+    Drawn d;
+    d.id = IdOf(*w);
+    d.window = Ref<Window>(w);
+    d.html = BodyOf(RenderPage(*w));
+    int left = 0, top = 0;
+    json parent = nullptr;
+    const Window* frame = w->ParentWindow().get();
+    if (frame != nullptr && place.count(const_cast<Window*>(frame))) {
+      const auto [fx, fy] = place[const_cast<Window*>(frame)];
+      left = fx + UnitsToPixelsX(w->X());
+      top = fy + UnitsToPixelsY(w->Y());
+      parent = IdOf(*const_cast<Window*>(frame));
+    } else if (w->Type() == WindowType::Response && last_top != nullptr) {
+      const auto [px, py] = place[last_top];
+      left = px + (UnitsToPixelsX(last_top->Width()) - UnitsToPixelsX(w->Width())) / 2;
+      top = py + (UnitsToPixelsY(last_top->Height()) - UnitsToPixelsY(w->Height())) / 2;
+      parent = IdOf(*last_top);
+    }
+    place[w] = {left, top};
+    if (w->Type() != WindowType::Response) last_top = w;
+    bool modal = false;
+    for (const Ref<Window>& m : modal_stack_) modal = modal || m.get() == w;
+    d.info = {{"id", d.id},     {"name", Utf8(w->name())}, {"title", Utf8(w->Title())},
+              {"left", left},   {"top", top},              {"parent", parent},
+              {"modal", modal}};
+    now.push_back(std::move(d));
+  }
+
+  json menu = options_.menu ? options_.menu() : json::array();
+
+  std::lock_guard lock(mutex_);
+  bool changed = now.size() != drawn_.size() || menu != menu_;
+  menu_ = std::move(menu);
+  const long next = version_ + 1;
+  for (Drawn& d : now) {
+    d.version = next;
+    for (const Drawn& before : drawn_) {
+      if (before.id == d.id && before.html == d.html && before.info == d.info) {
+        d.version = before.version;
+      }
+    }
+    changed = changed || d.version == next;
+  }
+  for (std::size_t i = 0; !changed && i < now.size(); ++i) changed = now[i].id != drawn_[i].id;
+  if (box_ != published_box_) changed = true;
+  published_box_ = box_;
+  drawn_ = std::move(now);
+  if (!started_) {
+    started_ = true;
+    published_.notify_all();
+  }
+  if (changed) {
+    version_ = next;
+    published_.notify_all();
+  }
+}
+
+}  // namespace pb::ui
