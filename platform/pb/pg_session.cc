@@ -300,17 +300,8 @@ const PgSession::Cached* PgSession::Statement(Transaction& t, std::u16string_vie
   c.sql = text->sql;
   std::vector<Oid> types;
   for (const PgParam& p : params) types.push_back(p.type);
-  PgResultPtr r(PQprepare(conn_, c.name.c_str(), text->sql.c_str(), c.params, types.data()));
-  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-    SetServerError(t, r.get());
-    return nullptr;
-  }
-  PgResultPtr d(PQdescribePrepared(conn_, c.name.c_str()));
-  if (!d || PQresultStatus(d.get()) != PGRES_COMMAND_OK) {
-    SetServerError(t, d.get());
-    Deallocate(c.name);
-    return nullptr;
-  }
+  PgResultPtr d = PrepareDescribed(t, c.name, text->sql, c.params, types.data());
+  if (!d) return nullptr;
   c.returns_rows = PQnfields(d.get()) > 0;
   return &cache_.emplace(std::move(key), std::move(c)).first->second;
 }
@@ -540,19 +531,8 @@ std::optional<PgSession::Prepared> PgSession::PrepareNamed(Transaction& t,
   }
   Prepared p;
   p.name = "dorvex_dynamic_" + std::to_string(++next_name_);
-  PgResultPtr d = Protected(t, [&]() -> PgResultPtr {
-    PgResultPtr r(PQprepare(conn_, p.name.c_str(), text->sql.c_str(), 0, nullptr));
-    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-      SetServerError(t, r.get());
-      return nullptr;
-    }
-    PgResultPtr desc(PQdescribePrepared(conn_, p.name.c_str()));
-    if (!desc || PQresultStatus(desc.get()) != PGRES_COMMAND_OK) {
-      SetServerError(t, desc.get());
-      return nullptr;
-    }
-    return desc;
-  });
+  PgResultPtr d =
+      Protected(t, [&] { return PrepareDescribed(t, p.name, text->sql, 0, nullptr); });
   if (!d) return std::nullopt;
   p.inputs = PQnparams(d.get());
   for (int i = 0; i < PQnfields(d.get()); ++i) p.outputs.push_back(PQftype(d.get(), i));
@@ -576,6 +556,22 @@ PgResultPtr PgSession::RunNamed(Transaction& t, const Prepared& p) {
   if (r && p.writes) dirty_ = true;
   if (r && trace_) trace_(p.sql, {});
   return r;
+}
+
+PgResultPtr PgSession::PrepareDescribed(Transaction& t, const std::string& name,
+                                        const std::string& sql, int params, const PgOid* types) {
+  PgResultPtr r(PQprepare(conn_, name.c_str(), sql.c_str(), params, types));
+  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+    SetServerError(t, r.get());
+    return nullptr;
+  }
+  PgResultPtr d(PQdescribePrepared(conn_, name.c_str()));
+  if (!d || PQresultStatus(d.get()) != PGRES_COMMAND_OK) {
+    SetServerError(t, d.get());
+    Deallocate(name);
+    return nullptr;
+  }
+  return d;
 }
 
 void PgSession::Deallocate(const std::string& name) {

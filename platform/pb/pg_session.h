@@ -133,6 +133,10 @@ class PgSession {
                   const Cached** which = nullptr);
   // Runs a server command of the backend's own; false with the error on t.
   bool Command(Transaction* t, const char* sql);
+  // Prepares `sql` on the server as `name` and describes it: the description, or null with the
+  // error on t and nothing left prepared under that name.
+  PgResultPtr PrepareDescribed(Transaction& t, const std::string& name, const std::string& sql,
+                               int params, const PgOid* types);
   void SetServerError(Transaction& t, const pg_result* r);
   // Brings dorvex.today to the runtime's today.
   bool SyncToday(Transaction& t);
