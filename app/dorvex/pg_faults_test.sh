@@ -117,13 +117,17 @@ until grep -q '\[2/22\]' "$dir/broken.err" 2>/dev/null || ! kill -0 $run_pid 2>/
   [ $n -lt 3000 ] || break
   sleep 0.01
 done
-kill -STOP $run_pid 2>/dev/null
+held=no
+kill -STOP $run_pid 2>/dev/null && [ "$(awk '{print $3}' /proc/$run_pid/stat 2>/dev/null)" != Z ] &&
+  held=yes
 "$cluster" down "$server_dir" || fail "the server did not stop"
 "$cluster" up "$server_dir" || { fail "the server did not start again"; exit 1; }
 kill -CONT $run_pid 2>/dev/null
 wait $run_pid
 run_pid=
-if grep -q '\[3/22\]' "$dir/broken.err"; then
+# Held is what matters: an item whose count the server refuses fails before its progress line,
+# so the run may go on without printing another one.
+if [ $held = yes ]; then
   grep -q -e "检查结果保存失败" -e "wf_rowcount" "$dir/broken.out" ||
     { fail "a run whose server went away does not say so"; cat "$dir/broken.out"; }
 else
