@@ -16,4 +16,4 @@ add_library(pb_live ui_live.cc ui_server.cc ${CMAKE_CURRENT_BINARY_DIR}/ui_page_
 target_include_directories(pb_live PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pb_live PUBLIC pb_render nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE PkgConfig::HTTPLIB)
-dorvex_test(pb_live_test SOURCES ui_live_test.cc ui_server_test.cc LIBS pb_live PkgConfig::HTTPLIB)
+dorvex_test(pb_live_test SOURCES ui_live_test.cc ui_live_frame_test.cc ui_server_test.cc LIBS pb_live PkgConfig::HTTPLIB)

@@ -1,6 +1,7 @@
 // The live session (see ui_live.h).
 #include "platform/pb/ui_live.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -43,6 +44,14 @@ std::string BodyOf(const std::string& page) {
   if (start == std::string::npos || end == std::string::npos || end < start) return page;
   return page.substr(start + 1, end - start - 1);
 }
+
+// Units of a size in pixels: the smallest count the platform converts back to those pixels.
+int PixelsToUnitsX(int pixels) {
+  int units = pixels * 32 / 7;
+  while (UnitsToPixelsX(units) < pixels) ++units;
+  return units;
+}
+int PixelsToUnitsY(int pixels) { return pixels * 4; }
 
 json BoxJson(const MessageBoxRecord& r) {
   return {{"title", Utf8(r.title)},
@@ -124,11 +133,16 @@ void LiveSession::Main() {
   rt.SetModalLoop([this](Window& w) { ModalLoop(w); });
   if (options_.start) options_.start();
   RunPostedUntilIdle();
+  FitMaximizedSheets();
+  RunPostedUntilIdle();
   // A box of the start may have been answered: that answer's job waits for this outcome.
   Settle();
   while (std::unique_ptr<Job> job = Next()) {
     running_ = std::move(job);
     const std::string error = Run(running_->action, nullptr);
+    RunPostedUntilIdle();
+    // A sheet opened or a frame sized by the action: its maximised sheets take its workspace.
+    FitMaximizedSheets();
     RunPostedUntilIdle();
     Settle(error);
   }
@@ -160,6 +174,7 @@ void LiveSession::Settle(const std::string& error) {
 }
 
 int LiveSession::AnswerBox(const MessageBoxRecord& box) {
+  box_record_ = box;
   {
     std::lock_guard lock(mutex_);
     box_ = BoxJson(box);
@@ -180,6 +195,7 @@ int LiveSession::AnswerBox(const MessageBoxRecord& box) {
                                        : "a message box is waiting for its answer");
   }
   // The answering job is told of the outcome once the script has run on (Settle after it).
+  box_record_.reset();
   std::lock_guard lock(mutex_);
   box_ = nullptr;
   return answer;
@@ -290,15 +306,33 @@ std::string LiveSession::Run(const json& action, Window* modal) {
   return "unknown action " + verb;
 }
 
+void LiveSession::FitMaximizedSheets() {
+  for (Window* w : Runtime::Current().windows()) {
+    Window* frame = w->ParentWindow().get();
+    if (!w->IsOpen() || frame == nullptr || w->State() != WindowState::Maximized) continue;
+    const PixelBox area = SheetArea(*frame);
+    const int width = PixelsToUnitsX(area.w), height = PixelsToUnitsY(area.h);
+    // The runtime's own sizetype for a maximised window.
+    if (w->Width() != width || w->Height() != height) w->UserResize(width, height, 2);
+  }
+}
+
 void LiveSession::Publish() {
-  // Windows in the order opened; a sheet sits in its frame, a response window over its opener.
+  // Windows in the order opened, except that the sheets of a frame stack in the order they
+  // were activated, the active one on top. A sheet sits in its frame's workspace at its X and
+  // Y; a response window is centred over the window opened before it.
   std::vector<Window*> open;
   for (Window* w : Runtime::Current().windows()) {
     if (w->IsOpen() && w->Visible()) open.push_back(w);
   }
+  std::stable_partition(open.begin(), open.end(), [](Window* w) {
+    const Window* frame = w->ParentWindow().get();
+    return frame == nullptr || frame->GetActiveSheet().get() != w;
+  });
   std::vector<Drawn> now;
   std::map<Window*, std::pair<int, int>> place;
   Window* last_top = nullptr;
+  Window* box_owner = nullptr;  // the window a message box is centred over
   for (Window* w : open) {
     Drawn d;
     d.id = IdOf(*w);
@@ -309,8 +343,11 @@ void LiveSession::Publish() {
     const Window* frame = w->ParentWindow().get();
     if (frame != nullptr && place.count(const_cast<Window*>(frame))) {
       const auto [fx, fy] = place[const_cast<Window*>(frame)];
-      left = fx + UnitsToPixelsX(w->X());
-      top = fy + UnitsToPixelsY(w->Y());
+      const PixelBox area = SheetArea(*frame);
+      // A maximised sheet fills the workspace whatever its own X and Y.
+      const bool maximized = w->State() == WindowState::Maximized;
+      left = fx + area.x + (maximized ? 0 : UnitsToPixelsX(w->X()));
+      top = fy + area.y + (maximized ? 0 : UnitsToPixelsY(w->Y()));
       parent = IdOf(*const_cast<Window*>(frame));
     } else if (w->Type() == WindowType::Response && last_top != nullptr) {
       const auto [px, py] = place[last_top];
@@ -320,6 +357,8 @@ void LiveSession::Publish() {
     }
     place[w] = {left, top};
     if (w->Type() != WindowType::Response) last_top = w;
+    // A box belongs to the frame of the sheet a script runs in, or to a response window.
+    if (frame == nullptr) box_owner = w;
     bool modal = false;
     for (const Ref<Window>& m : modal_stack_) modal = modal || m.get() == w;
     d.info = {{"id", d.id},     {"name", Utf8(w->name())}, {"title", Utf8(w->Title())},
@@ -329,8 +368,17 @@ void LiveSession::Publish() {
   }
 
   json menu = options_.menu ? options_.menu() : json::array();
+  std::string box_html;
+  if (box_record_ && box_owner != nullptr) {
+    // The renderer's pages sit on their desktop at its margin: so does the box.
+    const auto [bx, by] = place[box_owner];
+    box_html = RenderMessageBox(*box_record_, {bx + kPageMargin, by + kPageMargin,
+                                               UnitsToPixelsX(box_owner->Width()),
+                                               UnitsToPixelsY(box_owner->Height())});
+  }
 
   std::lock_guard lock(mutex_);
+  if (box_.is_object() && !box_html.empty()) box_["html"] = std::move(box_html);
   bool changed = now.size() != drawn_.size() || menu != menu_;
   menu_ = std::move(menu);
   const long next = version_ + 1;

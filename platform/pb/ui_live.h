@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,9 @@ class LiveSession {
   std::string Run(const nlohmann::json& action, Window* modal);
   // Draws every open window and the box into the published state.
   void Publish();
+  // Sizes each maximised sheet to its frame's workspace, as the platform keeps it (resize
+  // events run).
+  void FitMaximizedSheets();
   // Publishes and answers the job that waits for the outcome of the running script.
   void Settle(const std::string& error = "");
   int AnswerBox(const MessageBoxRecord& box);
@@ -108,6 +112,7 @@ class LiveSession {
   int next_id_ = 1;
   std::unique_ptr<Job> running_;  // the job whose outcome is still to be told
   std::vector<Ref<Window>> modal_stack_;
+  std::optional<MessageBoxRecord> box_record_;  // the box waiting for the person
 
   mutable std::mutex mutex_;
   std::condition_variable queued_;

@@ -223,10 +223,18 @@ std::string Track() {
 
 void Canvas::VScrollBar(const Rect& r, std::optional<Thumb> thumb) {
   if (r.w <= 0 || r.h <= 0) return;
-  out_ += "<div class=\"b\" style=\"" + Place(r) + Track() + "\"></div>\n";
+  // The bar's parts carry markers (a page scrolls from them); empty boxes over the drawing.
+  auto mark = [&](const Rect& part, std::string_view attribute) {
+    out_ += "<div class=\"b\" ";
+    out_ += attribute;
+    out_ += " style=\"" + Place(part) + "\"></div>\n";
+  };
+  out_ += "<div class=\"b\" data-vscroll style=\"" + Place(r) + Track() + "\"></div>\n";
   const std::int32_t b = std::min(kScrollBar, r.h / 2);
   Arrow({r.x, r.y, r.w, b}, 'u', thumb.has_value());
+  mark({r.x, r.y, r.w, b}, "data-scroll=\"-1\"");
   Arrow({r.x, r.y + r.h - b, r.w, b}, 'd', thumb.has_value());
+  mark({r.x, r.y + r.h - b, r.w, b}, "data-scroll=\"1\"");
   const std::int32_t track = r.h - 2 * b;
   if (!thumb || track <= 0) return;
   const std::int32_t len = std::clamp(std::int32_t(std::lround(thumb->length * track)), 8, track);
@@ -234,6 +242,7 @@ void Canvas::VScrollBar(const Rect& r, std::optional<Thumb> thumb) {
       std::clamp(std::int32_t(std::lround(thumb->start * track)), 0, track - len);
   Fill({r.x, r.y + b + top, r.w, len}, SystemRgb(kButtonFace));
   Frame({r.x, r.y + b + top, r.w, len}, Edge::Raised);
+  mark({r.x, r.y + b + top, r.w, len}, "data-thumb");
 }
 
 void Canvas::HScrollBar(const Rect& r, std::optional<Thumb> thumb, bool split_box) {

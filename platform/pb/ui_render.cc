@@ -25,6 +25,8 @@ using paint::TextStyle;
 constexpr int kFrame = 3;     // the fixed frame of a window with a title bar
 constexpr int kCaption = 18;  // the title bar, with one more pixel of frame below it
 constexpr int kTabHeight = 20;
+constexpr int kTabClose = 11;   // the close mark of a tab header
+constexpr int kMicroHelp = 20;  // the microhelp line at the bottom of a frame
 
 bool BoolOf(const Value& v, bool fallback) {
   if (v.is_null()) return fallback;
@@ -114,13 +116,16 @@ void DrawGroupBox(Canvas& c, const Control& gb, const Rect& r) {
 
 void DrawEdit(Canvas& c, const SingleLineEdit& sle, const Rect& r) {
   const Edge e = BorderOf(sle, true, Edge::Sunken);
-  if (auto back = ColorOf(sle.BackColor())) c.Fill(r, *back);
-  c.Frame(r, e);
+  // The page puts its own input over an edit that takes text; a display-only one stays a text.
+  const bool takes_text = sle.Enabled() && !sle.DisplayOnly();
+  c.Begin(r, Id(sle.name()), "", takes_text ? " data-edit" : "");
+  if (auto back = ColorOf(sle.BackColor())) c.Fill({0, 0, r.w, r.h}, *back);
+  c.Frame({0, 0, r.w, r.h}, e);
   const int inset = Canvas::EdgeWidth(e);
   TextStyle s = StyleOf(sle);
   s.align = AlignOf(sle);
-  c.Text({r.x + inset + 2, r.y + inset + 1, r.w - 2 * inset - 4, r.h - 2 * inset - 1}, sle.Text(),
-         s, Id(sle.name()));
+  c.Text({inset + 2, inset + 1, r.w - 2 * inset - 4, r.h - 2 * inset - 1}, sle.Text(), s);
+  c.End();
 }
 
 void DrawProgress(Canvas& c, const HProgressBar& bar, const Rect& r) {
@@ -206,23 +211,34 @@ void DrawTab(Canvas& c, const Tab& tab, const Rect& r) {
   c.Fill(body, SystemRgb(kButtonFace));
   c.Frame(body, Edge::Raised);
   TextStyle s = StyleOf(tab);
+  const bool close_boxes = BoolOf(tab.GetProperty(u"closebox"), false);
   int x = 2;
   for (int i = 1; i <= tab.PageCount(); ++i) {
     const TabPage* page = tab.Page(i);
     const bool selected = i == tab.SelectedTab();
-    const int w = TextWidth(page->Text(), s.pixels) + 12;
+    const std::string index = std::to_string(i);
+    const int w = TextWidth(page->Text(), s.pixels) + 12 + (close_boxes ? kTabClose + 2 : 0);
     const Rect t = selected ? Rect{x - 2, 0, w + 4, kTabHeight} : Rect{x, 2, w, kTabHeight - 2};
-    c.Fill(t, SystemRgb(kButtonFace));
-    c.Raw("<div class=\"b\" style=\"" + paint::Place(t) + "border:1px solid;border-bottom:0;" +
-          "border-color:" + CssColor(SystemRgb(kButtonHighlight)) + " " +
-          CssColor(SystemRgb(k3dDarkShadow)) + " transparent " +
-          CssColor(SystemRgb(kButtonHighlight)) + "\"></div>\n");
-    c.Text({t.x, t.y, t.w, t.h}, page->Text(), [&] {
-      TextStyle p = s;
-      p.align = Align::Center;
-      p.middle = true;
-      return p;
-    }());
+    // Each header is a box of its own, marked with its page index, so that the page knows
+    // which tab a click lands on.
+    c.Begin(t, "", "", " data-tab=\"" + index + "\"");
+    c.Fill({0, 0, t.w, t.h}, SystemRgb(kButtonFace));
+    c.Raw("<div class=\"b\" style=\"" + paint::Place({0, 0, t.w, t.h}) +
+          "border:1px solid;border-bottom:0;" + "border-color:" +
+          CssColor(SystemRgb(kButtonHighlight)) + " " + CssColor(SystemRgb(k3dDarkShadow)) +
+          " transparent " + CssColor(SystemRgb(kButtonHighlight)) + "\"></div>\n");
+    TextStyle p = s;
+    p.align = Align::Center;
+    p.middle = true;
+    c.Text({0, 0, t.w - (close_boxes ? kTabClose + 2 : 0), t.h}, page->Text(), p);
+    if (close_boxes) {
+      const Rect mark{t.w - kTabClose - 4, (t.h - kTabClose) / 2, kTabClose, kTabClose};
+      c.Raw("<svg class=\"b\" data-closetab=\"" + index + "\" style=\"" + paint::Place(mark) +
+            "\" width=\"" + std::to_string(kTabClose) + "\" height=\"" +
+            std::to_string(kTabClose) +
+            "\"><path d=\"M2.5 2.5l6 6m0-6l-6 6\" stroke=\"#000\" stroke-width=\"1.4\"/></svg>\n");
+    }
+    c.End();
     x += w;
   }
   if (const TabPage* page = tab.Page(tab.SelectedTab())) {
@@ -294,6 +310,17 @@ WindowBox Measure(const Window& w, int left, int top) {
   return b;
 }
 
+// A title bar's close box: a raised button face with the cross.
+void DrawCloseBox(Canvas& c, const Rect& r, std::string_view attributes) {
+  c.Begin(r, "", "", attributes);
+  c.Fill({0, 0, r.w, r.h}, SystemRgb(kButtonFace));
+  c.Frame({0, 0, r.w, r.h}, Edge::Raised);
+  c.Raw("<svg class=\"b\" style=\"" + paint::Place({0, 0, r.w, r.h}) +
+        "\" width=\"16\" height=\"14\"><path d=\"M4.5 3.5l7 6m0-6l-7 6\" stroke=\"#000\" "
+        "stroke-width=\"1.6\"/></svg>\n");
+  c.End();
+}
+
 // The title bar: the caption gradient, the control-menu icon, the title and the close box.
 void DrawCaption(Canvas& c, const Window& w, const WindowBox& b, bool active) {
   const Rect bar{kFrame, kFrame, b.outer.w - 2 * kFrame, kCaption};
@@ -310,12 +337,8 @@ void DrawCaption(Canvas& c, const Window& w, const WindowBox& b, bool active) {
           "fill=\"#fff\" stroke=\"#000\"/><rect x=\"2\" y=\"3\" width=\"12\" height=\"3\" fill=\"" +
           CssColor(SystemRgb(kActiveCaption)) + "\"/></svg>\n");
     text_left = icon.x + 18;
-    const Rect close{bar.x + bar.w - 18, bar.y + 2, 16, 14};
-    c.Fill(close, SystemRgb(kButtonFace));
-    c.Frame(close, Edge::Raised);
-    c.Raw("<svg class=\"b\" style=\"" + paint::Place(close) +
-          "\" width=\"16\" height=\"14\"><path d=\"M4.5 3.5l7 6m0-6l-7 6\" stroke=\"#000\" "
-          "stroke-width=\"1.6\"/></svg>\n");
+    // The close box, marked so that the page sends the window's close from it.
+    DrawCloseBox(c, {bar.x + bar.w - 18, bar.y + 2, 16, 14}, " data-close");
   }
   TextStyle s;
   s.pixels = 12;
@@ -325,9 +348,43 @@ void DrawCaption(Canvas& c, const Window& w, const WindowBox& b, bool active) {
   c.Text({text_left, bar.y, bar.x + bar.w - 20 - text_left, bar.h}, w.Title(), s);
 }
 
+bool IsFrame(const Window& w) {
+  return w.Type() == WindowType::MDI || w.Type() == WindowType::MDIHelp;
+}
+
+// Where a frame's sheets sit, from the frame's top left: its client area below the bars its
+// controls make at the top (a frame's controls are its toolbars) and above its microhelp line.
+Rect SheetBox(const Window& frame, const WindowBox& b) {
+  int bars = 0;
+  for (const auto& control : frame.controls().all()) {
+    if (!control->Visible()) continue;
+    const Rect r = Pixels(*control);
+    if (r.w > 0 && r.h > 0) bars = std::max(bars, r.y + r.h);
+  }
+  const int help = frame.Type() == WindowType::MDIHelp ? kMicroHelp : 0;
+  bars = std::clamp(bars, 0, std::max(b.client.h - help, 0));
+  return {b.client.x, b.client.y + bars, b.client.w, std::max(b.client.h - bars - help, 0)};
+}
+
+// The frame's own parts: the sunken workspace behind the sheets and the microhelp line.
+// Drawn in the client area's coordinates, under the frame's controls.
+void DrawFrameParts(Canvas& c, const Window& frame, const WindowBox& b) {
+  Rect area = SheetBox(frame, b);
+  area.x -= b.client.x;
+  area.y -= b.client.y;
+  c.Fill(area, SystemRgb(kAppWorkspace));
+  c.Frame(area, Edge::Sunken);
+  if (frame.Type() != WindowType::MDIHelp) return;
+  const Rect help{0, b.client.h - kMicroHelp, b.client.w, kMicroHelp};
+  c.Fill(help, SystemRgb(kButtonFace));
+  c.Frame({help.x + 2, help.y + 2, help.w - 4, help.h - 3}, Edge::Thin);
+}
+
 void DrawWindow(Canvas& c, const Window& w, int left, int top, bool active) {
   const WindowBox b = Measure(w, left, top);
-  c.Begin(b.outer, Id(w.name()));
+  // A window the person may size is marked: the page draws the grip at its lower right.
+  c.Begin(b.outer, Id(w.name()), "",
+          BoolOf(w.GetProperty(u"resizable"), false) ? " data-resizable" : "");
   const Rgb back = ColorOr(LongOf(w.GetProperty(u"backcolor"), 67108864), SystemRgb(kButtonFace));
   c.Fill({0, 0, b.outer.w, b.outer.h}, back);
   if (b.client.x > 0) {
@@ -337,6 +394,7 @@ void DrawWindow(Canvas& c, const Window& w, int left, int top, bool active) {
   if (b.caption) DrawCaption(c, w, b, active);
   c.Begin(b.client);
   if (b.client.x > 0) c.Fill({0, 0, b.client.w, b.client.h}, back);
+  if (IsFrame(w)) DrawFrameParts(c, w, b);
   DrawControls(c, w.controls());
   c.End();
   c.End();
@@ -416,12 +474,7 @@ void DrawMessageBox(Canvas& c, const MessageBoxRecord& box, const Rect& over) {
   title.color = SystemRgb(kCaptionText);
   title.middle = true;
   c.Text({bar.x + 3, bar.y, bar.w - 24, bar.h}, box.title, title);
-  const Rect close{bar.x + bar.w - 18, bar.y + 2, 16, 14};
-  c.Fill(close, SystemRgb(kButtonFace));
-  c.Frame(close, Edge::Raised);
-  c.Raw("<svg class=\"b\" style=\"" + paint::Place(close) +
-        "\" width=\"16\" height=\"14\"><path d=\"M4.5 3.5l7 6m0-6l-7 6\" stroke=\"#000\" "
-        "stroke-width=\"1.6\"/></svg>\n");
+  DrawCloseBox(c, {bar.x + bar.w - 18, bar.y + 2, 16, 14}, "");
 
   const int top = kFrame + kCaption + 1;
   if (icon) {
@@ -439,8 +492,14 @@ void DrawMessageBox(Canvas& c, const MessageBoxRecord& box, const Rect& over) {
   int x = kFrame + (client_w - buttons_w) / 2;
   const int chosen = box.default_button >= 1 && box.default_button <= n ? box.default_button : 1;
   for (int i = 1; i <= n; ++i) {
-    c.Button({x, buttons_top, kButtonW, kButtonH}, ButtonLabel(box.buttons, i), s, i == chosen);
-    if (i == chosen) c.Focus({x + 4, buttons_top + 4, kButtonW - 8, kButtonH - 8});
+    // Real buttons, numbered as the script counts them, so that a page can answer from them.
+    c.Raw("<button type=\"button\" class=\"b\" data-button=\"" + std::to_string(i) + "\"" +
+          (i == chosen ? " data-default" : "") + " style=\"" +
+          paint::Place({x, buttons_top, kButtonW, kButtonH}) +
+          "padding:0;border:0;background:none;font:inherit\">");
+    c.Button({0, 0, kButtonW, kButtonH}, ButtonLabel(box.buttons, i), s, i == chosen);
+    if (i == chosen) c.Focus({4, 4, kButtonW - 8, kButtonH - 8});
+    c.Raw("</button>\n");
     x += kButtonW + kGap;
   }
   c.End();
@@ -452,6 +511,19 @@ constexpr char kStyle[] =
     ".t{white-space:pre}.w{white-space:pre-wrap;overflow-wrap:anywhere}";
 
 }  // namespace
+
+PixelBox SheetArea(const Window& frame) {
+  if (!IsFrame(frame)) return {};
+  const WindowBox b = Measure(frame, 0, 0);
+  const Rect r = SheetBox(frame, b);
+  return {r.x, r.y, r.w, r.h};
+}
+
+std::string RenderMessageBox(const MessageBoxRecord& box, const PixelBox& over) {
+  Canvas c;
+  DrawMessageBox(c, box, {over.x, over.y, over.w, over.h});
+  return std::move(c.out());
+}
 
 std::string RenderPage(const Window& window, const PageLayers& layers) {
   Canvas c;

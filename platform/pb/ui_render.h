@@ -6,12 +6,20 @@
 // inline SVG, no script, nothing fetched; a browser shows it as it is.
 //
 // What is drawn: the window at its position on a desktop, with its frame and title bar when it
-// has them, and its visible controls in their geometry converted to pixels (ui_units.h), the
+// has them (a frame window also with the workspace where its sheets sit and its microhelp
+// line), and its visible controls in their geometry converted to pixels (ui_units.h), the
 // first of the window's control list on top, as the platform stacks them. Static texts, group
 // boxes, single-line edits, progress bars, picture buttons, rectangles, lines, user objects, tab
 // controls with the selected page, and DataWindow controls drawing their object in its
 // presentation style with only the rows that show (ui_render_dw.h). Response windows and a
 // message box can be drawn over the window, each centred over it.
+//
+// Markers for a page that lets a person act on the drawing (attributes, not drawn): each control
+// is the element whose id is its name; a DataWindow's rows carry data-row="N" (and
+// data-selected), its vertical scroll bar data-vscroll with data-scroll="-1" / "1" on its arrows
+// and data-thumb on its thumb; tab headers data-tab="N" (the page index from 1) and, where the
+// tab control's "closebox" is on, their close marks data-closetab="N"; a title bar's close box
+// data-close; an edit that takes text data-edit; a window whose "resizable" is on, data-resizable.
 //
 // Picture files belong to the client's installation and are not read: a picture button shows
 // the picture's file name in a frame where the picture would be, so that a person can tell the
@@ -36,6 +44,21 @@ struct PageLayers {
 
 // The page (UTF-8) showing `window` with `layers` over it.
 std::string RenderPage(const Window& window, const PageLayers& layers = {});
+
+// A box on the page, in pixels.
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where the sheets of `frame` (an MDI window) sit, from the frame's top left: the client area
+// below the bars the frame's controls make at the top (its toolbars) and above the microhelp
+// line; a sheet is drawn there at its own X and Y. Empty when the window is no frame.
+PixelBox SheetArea(const Window& frame);
+
+// The message box alone, as RenderPage draws it over a window: centred over `over`, a box in
+// the same pixel coordinates as the fragment returned. Its buttons are <button> elements with
+// data-button="N" (N as the script counts them), the default one also with data-default.
+std::string RenderMessageBox(const MessageBoxRecord& box, const PixelBox& over);
 
 // The margin of desktop around the window on the page, in pixels.
 inline constexpr int kPageMargin = 8;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/golden_page.h"
@@ -294,6 +296,121 @@ TEST_F(RenderTest, SelectedRowsInTheHighlightColours) {
   EXPECT_NE(page.find("background:#0a246a", at), std::string::npos);
   EXPECT_NE(page.find("color:#ffffff;text-align:right;\">2<", at), std::string::npos);
   EXPECT_EQ(page.find("data-row=\"1\" data-selected"), std::string::npos);
+}
+
+// The markers a page acts on: present where the window offers the action, absent elsewhere.
+TEST_F(RenderTest, MarkersForThePersonsActions) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> draw;
+    std::vector<const char*> present, absent;
+  };
+  auto tabs = [](bool close_boxes) {
+    TabWindow w;
+    Ref<TabPage> one, two;
+    w.tab->OpenTab(one, 0);
+    w.tab->OpenTab(two, 0);
+    one->SetText(u"人口");
+    two->SetText(u"户籍");
+    w.tab->SelectTab(1);
+    if (close_boxes) w.tab->SetProperty(u"closebox", Value::Bool(true));
+    return RenderPage(w);
+  };
+  auto dialog = [](std::function<void(SampleWindow&)> change) {
+    SampleWindow w;
+    change(w);
+    return RenderPage(w);
+  };
+  auto list = [](long rows) {
+    ListWindow w(rows);
+    w.dw->SetProperty(u"vscrollbar", Value::Bool(true));
+    return RenderPage(w);
+  };
+  const std::vector<Case> cases = {
+      {"tab headers by page index", [&] { return tabs(false); },
+       {"data-tab=\"1\"", "data-tab=\"2\""}, {"data-tab=\"3\"", "data-closetab"}},
+      {"close marks where the tab has close boxes", [&] { return tabs(true); },
+       {"data-closetab=\"1\"", "data-closetab=\"2\""}, {}},
+      {"a title bar with a control menu has a close box",
+       [&] { return dialog([](SampleWindow&) {}); }, {"data-close"}, {"data-resizable"}},
+      {"no control menu, no close box",
+       [&] {
+         return dialog([](SampleWindow& w) { w.SetProperty(u"controlmenu", Value::Bool(false)); });
+       },
+       {}, {"data-close"}},
+      {"a resizable window",
+       [&] {
+         return dialog([](SampleWindow& w) { w.SetProperty(u"resizable", Value::Bool(true)); });
+       },
+       {"<div class=\"b\" data-resizable id=\"w_sample\""}, {}},
+      {"an edit that takes text", [&] { return dialog([](SampleWindow&) {}); },
+       {"<div class=\"b\" data-edit id=\"sle_degree\""}, {}},
+      {"a display-only edit takes none",
+       [&] {
+         return dialog([](SampleWindow& w) {
+           w.Find<SingleLineEdit>(u"sle_degree")->SetProperty(u"displayonly", Value::Bool(true));
+         });
+       },
+       {"id=\"sle_degree\""}, {"data-edit"}},
+      {"a list longer than its page: arrows and thumb", [&] { return list(50); },
+       {"data-vscroll", "data-scroll=\"-1\"", "data-scroll=\"1\"", "data-thumb"}, {}},
+      {"a list that fits: a bar without a thumb", [&] { return list(2); },
+       {"data-vscroll", "data-scroll=\"1\""}, {"data-thumb"}},
+  };
+  for (const Case& c : cases) {
+    const std::string page = c.draw();
+    for (const char* m : c.present) EXPECT_NE(page.find(m), std::string::npos) << c.what << ": " << m;
+    for (const char* m : c.absent) EXPECT_EQ(page.find(m), std::string::npos) << c.what << ": " << m;
+  }
+}
+
+// A frame's workspace lies below its title bar and the toolbar its controls make, above the
+// microhelp line, inside the frame's client area; the frame draws it.
+TEST_F(RenderTest, FrameWorkspaceForItsSheets) {
+  Window frame(u"w_frame", WindowType::MDIHelp);
+  frame.SetWidth(4681);  // 1024 x 768 pixels
+  frame.SetHeight(3072);
+  frame.SetProperty(u"titlebar", Value::Bool(true));
+  auto& bar = frame.controls().Add<DataWindowControl>(u"dw_bar");
+  bar.SetGeometry(0, 0, 4654, 112);  // 28 pixels high
+  const PixelBox area = SheetArea(frame);
+  // Frame edges 3 pixels, the title bar 18 and a line, the toolbar 28, the microhelp line 20.
+  EXPECT_EQ(area.x, 3);
+  EXPECT_EQ(area.y, 3 + 19 + 28);
+  EXPECT_EQ(area.w, 1024 - 6);
+  EXPECT_EQ(area.h, 768 - 6 - 19 - 28 - 20);
+  const std::string page = RenderPage(frame);
+  EXPECT_NE(page.find("left:0px;top:28px;width:1018px;height:695px;background:#808080"),
+            std::string::npos)
+      << "the workspace in the application workspace colour";
+  bar.SetVisible(false);
+  EXPECT_EQ(SheetArea(frame).y, 3 + 19) << "a hidden toolbar takes no room";
+  Window plain(u"w_plain");
+  plain.SetWidth(1000);
+  plain.SetHeight(1000);
+  const PixelBox none = SheetArea(plain);
+  EXPECT_EQ(none.w, 0) << "a window that is no frame has no sheets";
+}
+
+TEST_F(RenderTest, MessageBoxAloneOverItsOwner) {
+  MessageBoxRecord box;
+  box.title = u"提示";
+  box.text = u"继续吗？";
+  box.buttons = Buttons::YesNoCancel;
+  box.default_button = 2;
+  const std::string html = RenderMessageBox(box, {100, 50, 600, 400});
+  EXPECT_EQ(html.find("<html"), std::string::npos) << "a fragment, not a page";
+  for (const char* b : {"data-button=\"1\" style", "data-button=\"2\" data-default",
+                        "data-button=\"3\" style"})
+    EXPECT_NE(html.find(b), std::string::npos) << b;
+  EXPECT_EQ(html.find("data-default"), html.rfind("data-default")) << "one default button";
+  // Centred over the owner: the box's outer box is the first element.
+  const auto at = html.find("id=\"messagebox\" style=\"left:");
+  ASSERT_NE(at, std::string::npos);
+  const int left = std::stoi(html.substr(html.find("left:", at) + 5));
+  const auto w_at = html.find("width:", at);
+  const int width = std::stoi(html.substr(w_at + 6));
+  EXPECT_EQ(left, 100 + (600 - width) / 2);
 }
 
 }  // namespace

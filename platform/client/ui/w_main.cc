@@ -4,6 +4,7 @@
 // that no library view name can collide with it.
 #include "platform/client/ui/w_main.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/client/ui/globals.h"
@@ -67,8 +68,23 @@ bool uo_toolbar::IsEnabled(std::u16string_view button) const {
   return true;
 }
 
+// The frame opens maximised on a 1024 x 768 screen: 4681 x 3072 units. Its toolbar spans the
+// client area (the width less the two 3-pixel frame edges, 27 units) and is 28 pixels high.
+constexpr int kFrameWidth = 4681, kFrameHeight = 3072, kEdgesAcross = 27, kToolbarHeight = 112;
+
 w_main::w_main() : pb::ui::Window(u"w_main", pb::ui::WindowType::MDIHelp) {
+  SetWidth(kFrameWidth);
+  SetHeight(kFrameHeight);
+  SetState(pb::ui::WindowState::Maximized);
+  SetProperty(u"titlebar", pb::Value::Bool(true));
+  SetProperty(u"controlmenu", pb::Value::Bool(true));
+  SetProperty(u"resizable", pb::Value::Bool(true));
   dw_tool = &controls().Add<uo_toolbar>(u"dw_tool");
+  dw_tool->SetGeometry(0, 0, kFrameWidth - kEdgesAcross, kToolbarHeight);
+  On(u"resize", [this](pb::ui::EventContext&) -> long {
+    dw_tool->SetWidth(std::max(Width() - kEdgesAcross, 0));
+    return 0;
+  });
   ids_menu = std::make_unique<pb::DwEngine>(&MenuRegistry());
   ids_menu->SetDataObject(u"ds_menu");
   On(u"open", [this](pb::ui::EventContext&) -> long {
