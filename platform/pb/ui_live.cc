@@ -325,10 +325,15 @@ void LiveSession::Publish() {
   for (Window* w : Runtime::Current().windows()) {
     if (w->IsOpen() && w->Visible()) open.push_back(w);
   }
-  std::stable_partition(open.begin(), open.end(), [](Window* w) {
+  // Response windows stay over every sheet, whichever is active.
+  auto layer = [](Window* w) {
+    if (w->Type() == WindowType::Response) return 3;
     const Window* frame = w->ParentWindow().get();
-    return frame == nullptr || frame->GetActiveSheet().get() != w;
-  });
+    if (frame == nullptr) return 0;
+    return frame->GetActiveSheet().get() == w ? 2 : 1;
+  };
+  std::stable_sort(open.begin(), open.end(),
+                   [&](Window* a, Window* b) { return layer(a) < layer(b); });
   std::vector<Drawn> now;
   std::map<Window*, std::pair<int, int>> place;
   Window* last_top = nullptr;

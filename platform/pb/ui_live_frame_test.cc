@@ -25,6 +25,14 @@ class w_frame : public Window {
   }
 };
 
+class w_pick : public Window {
+ public:
+  w_pick() : Window(u"w_pick", WindowType::Response) {
+    SetWidth(1000);
+    SetHeight(600);
+  }
+};
+
 class w_sheet : public Window {
  public:
   explicit w_sheet(std::u16string name, bool maximized) : Window(std::move(name)) {
@@ -35,6 +43,12 @@ class w_sheet : public Window {
     if (maximized) SetState(WindowState::Maximized);
     On(u"resize", [this](EventContext& e) {
       last_sizetype = e.args.size() > 0 ? e.args[0].AsDouble() : -1;
+      return 0L;
+    });
+    auto& pick = controls().Add<PictureButton>(u"pb_pick");
+    pick.SetGeometry(0, 200, 300, 100);
+    pick.On(u"clicked", [](EventContext&) {
+      Open<w_pick>();
       return 0L;
     });
     auto& ask = controls().Add<PictureButton>(u"pb_ask");
@@ -94,6 +108,14 @@ TEST(LiveFrameTest, SheetsSitInTheFrameWorkspaceTheActiveOneOnTop) {
   EXPECT_EQ(UnitsToPixelsY(wide->Height()), area.h);
   EXPECT_EQ(wide->last_sizetype, 2);
   EXPECT_EQ(small->Width(), 2000) << "a normal sheet keeps its size";
+
+  // A response window opened from the active sheet stays over it.
+  const json picking = session.Act(
+      {{"do", "click"}, {"window", m["id"]}, {"control", "pb_pick"}, {"since", 0}});
+  ASSERT_EQ(picking["windows"].size(), 4u) << picking.dump();
+  EXPECT_EQ(picking["windows"][2]["name"], "w_wide");
+  EXPECT_EQ(picking["windows"][3]["name"], "w_pick");
+  EXPECT_TRUE(picking["windows"][3]["modal"]);
 
 }
 

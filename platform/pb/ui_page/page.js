@@ -8,12 +8,6 @@ const statusLine = document.getElementById("status");
 const menuBar = document.getElementById("menu");
 const shown = new Map();  // window id -> its element on the desktop
 
-const LABELS = {
-  "OK!": ["确定"], "OKCancel!": ["确定", "取消"], "YesNo!": ["是(Y)", "否(N)"],
-  "YesNoCancel!": ["是(Y)", "否(N)", "取消"], "RetryCancel!": ["重试(R)", "取消"],
-  "AbortRetryIgnore!": ["终止(A)", "重试(R)", "忽略(I)"],
-};
-
 function apply(changes) {
   if (!changes || typeof changes.version !== "number") return;
   if (changes.menu) drawMenu(changes.menu);
@@ -38,6 +32,7 @@ function apply(changes) {
     if (!listed.has(id)) { el.remove(); shown.delete(id); }
   }
   drawBox(changes.box);
+  decorate(changes.windows);
   if (changes.ended) statusLine.textContent = "会话已结束";
   version = Math.max(version, changes.version);
 }
@@ -52,28 +47,22 @@ function drawMenu(entries) {
   }
 }
 
+// The box is the renderer's drawing, placed on the desktop over its owner; its buttons carry
+// the numbers the script counts them by.
 function drawBox(box) {
   let layer = document.getElementById("boxlayer");
   if (!box) { if (layer) layer.remove(); return; }
-  if (!layer) { layer = document.createElement("div"); layer.id = "boxlayer"; document.body.appendChild(layer); }
+  if (!layer) { layer = document.createElement("div"); layer.id = "boxlayer"; desktop.appendChild(layer); }
   const key = JSON.stringify(box);
   if (layer.dataset.key === key) return;
   layer.dataset.key = key;
   const el = document.createElement("div");
   el.className = "box";
   el.setAttribute("role", "alertdialog");
-  const cap = document.createElement("div"); cap.className = "cap"; cap.textContent = box.title;
-  const txt = document.createElement("div"); txt.className = "txt"; txt.textContent = box.text.replace(/\r\n/g, "\n");
-  const btns = document.createElement("div"); btns.className = "btns";
-  (LABELS[box.buttons] || ["确定"]).forEach((label, i) => {
-    const b = document.createElement("button");
-    b.textContent = label;
-    b.addEventListener("click", () => act({ do: "answer", button: i + 1 }));
-    btns.appendChild(b);
-    if (i + 1 === box.default) setTimeout(() => b.focus(), 0);
-  });
-  el.append(cap, txt, btns);
+  el.innerHTML = box.html || "";
   layer.replaceChildren(el);
+  const chosen = el.querySelector("button[data-default]");
+  if (chosen) setTimeout(() => chosen.focus(), 0);
 }
 
 async function act(action) {
@@ -90,16 +79,176 @@ async function act(action) {
   }
 }
 
-// A click lands on the innermost control the renderer named; its window is the element around.
+// The control an event lands on: the innermost element the renderer named inside the window,
+// never the window's own box.
+function controlAt(target, win) {
+  const el = target.closest("[id]");
+  if (!el || !win.contains(el) || el === win.querySelector("[id]")) return null;
+  return el;
+}
+
+// A DataWindow control is drawn with its rows or its scroll bar marked.
+function isDataWindow(el) {
+  return el !== null && el.querySelector("[data-row],[data-vscroll]") !== null;
+}
+
+function rowAt(target, control) {
+  const row = target.closest("[data-row]");
+  return row && control.contains(row) ? Number(row.dataset.row) : 0;
+}
+
+function target(win, control) {
+  return { window: Number(win.dataset.window), control: control.id };
+}
+
+// The first row the list shows and how many it shows whole (the last one may show in part).
+function rowsShown(control) {
+  const rows = [...control.querySelectorAll("[data-row]")].map((r) => Number(r.dataset.row));
+  if (rows.length === 0) return { first: 1, page: 1 };
+  return { first: Math.min(...rows), page: Math.max(rows.length - 1, 1) };
+}
+
+let scrolling = false;  // one scroll at a time: wheel events that come meanwhile are dropped
+function scrollBy(win, control, rows) {
+  if (scrolling) return;
+  const row = Math.max(1, rowsShown(control).first + rows);
+  scrolling = true;
+  act({ do: "scroll", ...target(win, control), row }).finally(() => { scrolling = false; });
+}
+
 desktop.addEventListener("click", (ev) => {
   const win = ev.target.closest(".win");
   if (!win) return;
-  let el = ev.target.closest("[id]");
-  if (!el || !win.contains(el)) return;
-  const outer = win.querySelector("[id]");
-  if (el === outer) return;
-  act({ do: "click", window: Number(win.dataset.window), control: el.id });
+  const control = controlAt(ev.target, win);
+  if (ev.target.closest("[data-close]")) { act({ do: "close", window: Number(win.dataset.window) }); return; }
+  if (!control) return;
+  const closeMark = ev.target.closest("[data-closetab]");
+  if (closeMark) { act({ do: "closetab", ...target(win, control), index: Number(closeMark.dataset.closetab) }); return; }
+  const header = ev.target.closest("[data-tab]");
+  if (header) { act({ do: "tab", ...target(win, control), index: Number(header.dataset.tab) }); return; }
+  const arrow = ev.target.closest("[data-scroll]");
+  if (arrow) { scrollBy(win, control, Number(arrow.dataset.scroll)); return; }
+  if (ev.target.closest("[data-thumb]")) return;
+  const track = ev.target.closest("[data-vscroll]");
+  if (track) {
+    // A click on the track pages towards the click: above the thumb up, below it down.
+    const thumb = track.parentElement.querySelector("[data-thumb]");
+    if (!thumb) return;
+    const up = ev.clientY < thumb.getBoundingClientRect().top;
+    scrollBy(win, control, (up ? -1 : 1) * rowsShown(control).page);
+    return;
+  }
+  if (control.hasAttribute("data-edit")) { openEdit(win, control); return; }
+  const action = { do: "click", ...target(win, control) };
+  if (isDataWindow(control)) action.row = rowAt(ev.target, control);
+  act(action);
 });
+
+desktop.addEventListener("dblclick", (ev) => {
+  const win = ev.target.closest(".win");
+  const control = win && controlAt(ev.target, win);
+  if (!isDataWindow(control)) return;
+  act({ do: "dblclick", ...target(win, control), row: rowAt(ev.target, control) });
+});
+
+desktop.addEventListener("contextmenu", (ev) => {
+  const win = ev.target.closest(".win");
+  const control = win && controlAt(ev.target, win);
+  if (!isDataWindow(control)) return;
+  ev.preventDefault();
+  act({ do: "rclick", ...target(win, control), row: rowAt(ev.target, control) });
+});
+
+desktop.addEventListener("wheel", (ev) => {
+  const win = ev.target.closest(".win");
+  const control = win && controlAt(ev.target, win);
+  if (!isDataWindow(control) || ev.deltaY === 0) return;
+  ev.preventDefault();
+  // Three rows a notch, as the system scrolls a list.
+  scrollBy(win, control, ev.deltaY > 0 ? 3 : -3);
+}, { passive: false });
+
+// A single-line edit takes text in an input of the page's own laid over it: Enter or leaving
+// it sends the text, Escape leaves the edit as it was.
+function openEdit(win, control) {
+  if (win.querySelector("input.edit")) return;
+  const input = document.createElement("input");
+  input.className = "edit";
+  input.value = control.textContent;
+  const at = control.getBoundingClientRect(), origin = win.getBoundingClientRect();
+  Object.assign(input.style, {
+    left: at.left - origin.left + "px", top: at.top - origin.top + "px",
+    width: at.width + "px", height: at.height + "px",
+  });
+  let done = false;
+  const finish = (send) => {
+    if (done) return;
+    done = true;
+    input.remove();
+    if (send) act({ do: "type", ...target(win, control), text: input.value });
+  };
+  input.addEventListener("keydown", (ev) => {
+    if (ev.key === "Enter") { ev.preventDefault(); finish(true); }
+    if (ev.key === "Escape") { ev.preventDefault(); finish(false); }
+  });
+  input.addEventListener("blur", () => finish(true));
+  win.appendChild(input);
+  input.focus();
+  input.select();
+}
+
+// Enter answers a waiting box with its default button, wherever the focus is.
+document.addEventListener("keydown", (ev) => {
+  if (ev.key !== "Enter" || document.activeElement?.closest?.("#boxlayer button")) return;
+  const chosen = document.querySelector("#boxlayer button[data-default]");
+  if (!chosen) return;
+  ev.preventDefault();
+  act({ do: "answer", button: Number(chosen.dataset.button) });
+});
+
+document.addEventListener("click", (ev) => {
+  const b = ev.target.closest("#boxlayer button[data-button]");
+  if (b) act({ do: "answer", button: Number(b.dataset.button) });
+});
+
+// After each drawing: windows stack in the order listed (the active sheet last, on top), and a
+// window the person may size gets the page's grip at its lower right.
+function decorate(windows) {
+  windows.forEach((w, i) => {
+    const el = shown.get(w.id);
+    if (el) el.style.zIndex = String(i + 1);
+  });
+  for (const el of shown.values()) {
+    const box = el.querySelector("[data-resizable]");
+    let grip = el.querySelector(":scope > .grip");
+    if (!box) { if (grip) grip.remove(); continue; }
+    if (!grip) { grip = document.createElement("div"); grip.className = "grip"; el.appendChild(grip); grip.addEventListener("pointerdown", (ev) => dragGrip(ev, el)); }
+    grip.style.left = box.offsetLeft + box.offsetWidth - 13 + "px";
+    grip.style.top = box.offsetTop + box.offsetHeight - 13 + "px";
+  }
+}
+
+// Dragging the grip shows the new outline; letting go sends one resize, in pixels.
+function dragGrip(ev, win) {
+  ev.preventDefault();
+  const box = win.querySelector("[data-resizable]");
+  const x0 = ev.clientX, y0 = ev.clientY, w0 = box.offsetWidth, h0 = box.offsetHeight;
+  const outline = document.createElement("div");
+  outline.className = "outline";
+  Object.assign(outline.style, { left: box.offsetLeft + "px", top: box.offsetTop + "px", width: w0 + "px", height: h0 + "px" });
+  win.appendChild(outline);
+  const size = (e) => [Math.max(w0 + e.clientX - x0, 1), Math.max(h0 + e.clientY - y0, 1)];
+  const move = (e) => { const [w, h] = size(e); outline.style.width = w + "px"; outline.style.height = h + "px"; };
+  const up = (e) => {
+    document.removeEventListener("pointermove", move);
+    document.removeEventListener("pointerup", up);
+    outline.remove();
+    const [width, height] = size(e);
+    if (width !== w0 || height !== h0) act({ do: "resize", window: Number(win.dataset.window), width, height });
+  };
+  document.addEventListener("pointermove", move);
+  document.addEventListener("pointerup", up);
+}
 
 async function poll() {
   for (;;) {
