@@ -46,7 +46,10 @@ using bench::Measure;
 using bench::Refused;
 using bench::Time;
 
+// A copy with no log beside it: a -wal file left by an earlier connection would be read into
+// the copy as if its changes were the file's.
 void Fresh(const std::string& from, const std::string& to) {
+  for (const char* log : {"-wal", "-shm", "-journal"}) std::filesystem::remove(to + log);
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
     Fresh(file, work);
     Measure(defaults, [&] { floor_run(true); });
   }
-  std::filesystem::remove(work);
+  for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(work + end);
 
   std::printf("check run, %lld persons (%.1f MB), %zu statements, pass rate %s, %d runs\n", persons,
               double(std::filesystem::file_size(file)) / 1e6, statements.size(),

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
   // writes included, on a fresh copy as well.
   const std::string work = file + ".work";
   auto fresh = [&] {
+    // No log beside the copy: an old -wal file would be read into it as the file's changes.
+    for (const char* log : {"-wal", "-shm", "-journal"}) std::filesystem::remove(work + log);
     std::filesystem::copy_file(file, work, std::filesystem::copy_options::overwrite_existing);
   };
   std::vector<std::string> statements;
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
       floor_db.Disconnect();
     });
   }
-  std::filesystem::remove(work);
+  for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(work + end);
 
   std::printf("pending scan, %lld persons, %zu statements, %lld pending records, %d runs\n",
               persons, statements.size(), total, runs);

@@ -22,13 +22,15 @@
 namespace pb {
 
 struct DynamicStagingArea::Statement {
-  Statement(sqlite3_stmt* s, std::uint64_t g) : stmt(s), generation(g) {}
+  Statement(std::shared_ptr<Transaction::HeldStatement> h, std::uint64_t g)
+      : held(std::move(h)), stmt(held->stmt), generation(g) {}
   Statement(PgSession::Prepared p, std::uint64_t g)
       : stmt(nullptr), generation(g), pg(std::move(p)) {}
-  ~Statement() { sqlite3_finalize(stmt); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
+  // The connection finalizes it at Disconnect; `stmt` is used only while the generation is live.
+  const std::shared_ptr<Transaction::HeldStatement> held;
   sqlite3_stmt* const stmt;  // null on PostgreSQL
   const std::uint64_t generation;
   std::optional<PgSession::Prepared> pg;
@@ -104,7 +106,8 @@ std::int32_t Prepare(DynamicStagingArea& sqlsa, std::u16string_view sql, Transac
   }
   sqlite3_stmt* stmt = trans.PrepareOne(sql, -1);
   if (!stmt) return trans.SQLCode;
-  sqlsa.stmt_ = std::make_shared<DynamicStagingArea::Statement>(stmt, trans.generation());
+  sqlsa.stmt_ =
+      std::make_shared<DynamicStagingArea::Statement>(trans.Hold(stmt), trans.generation());
   sqlsa.sql_ = std::u16string(sql);
   trans.SetOk();
   return 0;

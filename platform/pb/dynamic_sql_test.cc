@@ -3,7 +3,10 @@
 // areas hold after a step fails.
 #include "platform/pb/dynamic_sql.h"
 
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "gtest/gtest.h"
 #include "platform/pb/sql.h"
@@ -177,6 +180,41 @@ TEST_F(DynamicSqlTest, ReconnectInvalidatesPreparedStatement) {
   EXPECT_EQ(Describe(sqlsa, sqlda), -1);
   EXPECT_EQ(OpenDynamic(cursor, sqlda), -1);
   EXPECT_EQ(Prepare(sqlsa, u"select count(*) from tc_ge_rpr", sqlca), -1);  // not in this db
+}
+
+// The staging area is a long-lived global that keeps its last statement for another OPEN. A
+// Disconnect must still close the file: a connection left open by that statement keeps the
+// write-ahead log, so the next connection to a fresh copy of the file would read this one's
+// changes out of the old log.
+TEST_F(DynamicSqlTest, DisconnectClosesTheFileWhileTheAreaHoldsAStatement) {
+  namespace fs = std::filesystem;
+  const fs::path file =
+      fs::path(testing::TempDir()) / ("pb_dynamic_held_" + std::to_string(::getpid()) + ".db");
+  fs::remove(file);
+  Transaction trans;
+  ASSERT_EQ(trans.Connect(file.string(), true), 0);
+  ASSERT_EQ(trans.Execute(u"create table t (n integer)"), 0);
+  ASSERT_EQ(trans.Execute(u"insert into t values (1)"), 0);
+  ASSERT_EQ(trans.Commit(), 0);
+  DynamicStagingArea held;
+  for (bool open_cursor : {false, true}) {
+    SCOPED_TRACE(open_cursor ? "cursor still open" : "cursor closed");
+    DynamicCursor cursor(held);
+    ASSERT_EQ(Prepare(held, u"select count(*) from t", trans), 0);
+    ASSERT_EQ(OpenDynamic(cursor, sqlda), 0);
+    ASSERT_EQ(Fetch(cursor, sqlda), 0);
+    if (!open_cursor) {
+      ASSERT_EQ(Close(cursor), 0);
+    }
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+    trans.Disconnect();
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_EQ(Fetch(cursor, sqlda), -1);
+    EXPECT_EQ(OpenDynamic(cursor, sqlda), -1);
+    ASSERT_EQ(trans.Connect(file.string()), 0);
+  }
+  trans.Disconnect();
+  fs::remove(file);
 }
 
 TEST_F(DynamicSqlTest, DescribedKinds) {

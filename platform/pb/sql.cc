@@ -381,11 +381,27 @@ void Transaction::Disconnect() {
     }
   }
   cache_->statements.clear();
+  for (const std::weak_ptr<HeldStatement>& w : held_) {
+    if (const std::shared_ptr<HeldStatement> h = w.lock()) {
+      sqlite3_finalize(h->stmt);
+      h->stmt = nullptr;
+    }
+  }
+  held_.clear();
   // close_v2: a Query still alive keeps the connection as a zombie until it is destroyed; its
   // steps fail because the generation has moved on.
   sqlite3_close_v2(db_);
   db_ = nullptr;
   ++generation_;
+}
+
+Transaction::HeldStatement::~HeldStatement() { sqlite3_finalize(stmt); }
+
+std::shared_ptr<Transaction::HeldStatement> Transaction::Hold(sqlite3_stmt* stmt) {
+  std::erase_if(held_, [](const std::weak_ptr<HeldStatement>& w) { return w.expired(); });
+  auto h = std::make_shared<HeldStatement>(stmt);
+  held_.push_back(h);
+  return h;
 }
 
 void Transaction::SetBusyTimeout(int milliseconds) {

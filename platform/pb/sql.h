@@ -170,6 +170,20 @@ class Transaction {
   // Changes with every Connect, so that statements of an older connection are recognised.
   std::uint64_t generation() const { return generation_; }
 
+  // A statement from PrepareOne that outlives the call that prepared it (the dynamic SQL areas
+  // are long-lived globals). Disconnect finalizes it, whoever still holds it, and leaves `stmt`
+  // null: a connection with a statement alive would stay open as a zombie, keeping the file
+  // and its write-ahead log open with the log never folded back into the file.
+  struct HeldStatement {
+    explicit HeldStatement(sqlite3_stmt* s) : stmt(s) {}
+    ~HeldStatement();
+    HeldStatement(const HeldStatement&) = delete;
+    HeldStatement& operator=(const HeldStatement&) = delete;
+    sqlite3_stmt* stmt;
+  };
+  // Takes ownership of `stmt`, a statement of this connection.
+  std::shared_ptr<HeldStatement> Hold(sqlite3_stmt* stmt);
+
  private:
   struct Cache;
   struct CachedStatement;
@@ -188,6 +202,7 @@ class Transaction {
   std::uint64_t generation_ = 0;
   int busy_timeout_ms_;
   std::unique_ptr<Cache> cache_;
+  std::vector<std::weak_ptr<HeldStatement>> held_;
   std::unique_ptr<PgSession> pg_;
   WriteFailureHook write_failure_hook_;
 };
