@@ -27,6 +27,7 @@
 #include "platform/pb/utf.h"
 #include "quality/checkrun/check_run.h"
 #include "quality/pending/gf_waitdeal.h"
+#include "quality/validators/m_check_pop.h"
 
 namespace dorvex_cli {
 namespace {
@@ -69,6 +70,7 @@ int RunUi(const UiOptions& o) {
     failed = OpenClient(kCmd, o.client);
     if (failed) return;
     quality::InstallCheckWindow();
+    quality::InstallCheckPop();
     pb::Value commno;
     pb::Value* targets[] = {&commno};
     client::sqlca.SelectInto(u"select min ( commno ) from tc_ge_personinfo", {}, targets);

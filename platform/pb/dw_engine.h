@@ -93,6 +93,10 @@ class DwEngine {
   // success, change flags then reset; -1 on the first failure (a statement error, or a row that
   // the database did not find), flags kept. With nothing pending: 1.
   int Update();
+  // Forgets the change flags of every buffer and empties the delete buffer without sending
+  // anything, as after a successful Update: the rows are taken to match the database. 1, or -1
+  // when the engine has no rows.
+  int ResetUpdate();
 
   // --- buffers ------------------------------------------------------------------------------
   long RowCount() const;

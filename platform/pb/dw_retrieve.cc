@@ -341,12 +341,19 @@ int DwEngine::Update() {
     }
   }
   // Everything went through: the rows now match the database.
+  ResetUpdate();
+  trans_->SetOk();
+  return 1;
+}
+
+int DwEngine::ResetUpdate() {
+  if (!rows_) return -1;
+  DwRows& r = *rows_;
   for (std::uint32_t s : r.order)
     r.flags[s] &= std::uint8_t(~(DwRows::kModified | DwRows::kNew));
   for (auto& m : r.modified) m.clear();
   r.deleted.clear();
   r.original_keys.clear();
-  trans_->SetOk();
   return 1;
 }
 

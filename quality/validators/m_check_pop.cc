@@ -7,7 +7,9 @@
 
 #include <string_view>
 
+#include "platform/client/ui/corrections.h"
 #include "platform/pb/ui_window.h"
+#include "quality/validators/blank.h"
 
 namespace quality {
 namespace {
@@ -62,6 +64,12 @@ m_check_pop::m_check_pop() : pb::ui::Menu(u"m_check_pop") {
       item.On(u"clicked", [](pb::ui::EventContext&) -> long { return 0; });
     }
   }
+}
+
+void InstallCheckPop() {
+  client::InstallCorrectionMenu(
+      {[] { return std::make_unique<m_check_pop>(); },
+       [](std::u16string_view name) { return f_replace_blank(name); }});
 }
 
 }  // namespace quality

@@ -26,4 +26,8 @@ class m_check_pop : public pb::ui::Menu {
   pb::ui::Menu* m_dorvex_ = nullptr;  // owned by this menu's Item list
 };
 
+// Makes this menu the one the client pops up on a right-click in a record page, with
+// f_replace_blank as the client's blank removal for names.
+void InstallCheckPop();
+
 }  // namespace quality

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/client/ui/corrections.h"
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_tab.h"
+#include "platform/client/ui/uo_tabpg.h"
+#include "platform/client/ui/w_main.h"
+#include "platform/pb/dw_registry.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_window.h"
 
@@ -178,6 +184,65 @@ TEST_F(ValidatorMenuOverSheets, BatchChangesAndSeparatorDoNothing) {
   EXPECT_EQ(rt_->posted_count(), 0u);
   rt_->RunPostedUntilIdle();
   EXPECT_TRUE(log_.empty());
+}
+
+// Installed in the client: a right-click on a record page offers the corrections, and the one
+// picked reaches the frame's active sheet, which corrects the page's records.
+TEST(ValidatorMenu, InstalledMenuCorrectsTheClientsRecordPage) {
+  pb::ui::ScopedRuntime rt;
+  client::ResetGlobals();
+  ASSERT_EQ(client::sqlca.Connect(":memory:", true), 0);
+  for (std::u16string_view sql : {
+           u"CREATE TABLE ts_sysinfo (contentid INTEGER PRIMARY KEY, parentid INTEGER,"
+           u" stringpara TEXT, disptitle TEXT, issingle INTEGER, toolbarstatus TEXT,"
+           u" systype INTEGER)",
+           u"INSERT INTO ts_sysinfo (contentid, stringpara) VALUES (1, 'w_records')",
+           u"CREATE TABLE tc_pm (personid INTEGER PRIMARY KEY, personname TEXT, idcard TEXT)",
+           u"INSERT INTO tc_pm VALUES (1, '张 三', '11010519491231002x')"}) {
+    ASSERT_GE(client::sqlca.Execute(sql), 0);
+  }
+  client::sqlca.Commit();
+  pb::DwRegistry::Global().RegisterText(
+      "datawindow d_pm\nsource select\n"
+      "select \"SELECT tc_pm.personid, tc_pm.personname, tc_pm.idcard FROM tc_pm\"\n"
+      "update_table tc_pm\n"
+      "column personid\n type long\n dbname \"tc_pm.personid\"\n key yes\n update yes\n"
+      "column personname\n type \"char(50)\"\n dbname \"tc_pm.personname\"\n update yes\n"
+      "column idcard\n type \"char(18)\"\n dbname \"tc_pm.idcard\"\n update yes\n");
+  client::RegisterWindowClass(u"w_records", [] { return std::make_unique<Window>(u"w_records"); });
+  InstallCheckPop();
+  Ref<client::w_main> frame = pb::ui::Open<client::w_main>();
+  ASSERT_EQ(frame->wf_open(u"1"), 1);
+  client::uo_tab tab;
+  Ref<client::uo_tabpg_grid> page;
+  ASSERT_EQ(tab.OpenTabWithParm(page, pb::ui::Parm(u"d_pm"), 0), 1);
+  ASSERT_EQ(page->dw_1->engine().Retrieve(), 1);
+  client::guo_tabpg_now = Ref<client::uo_tabpg_datawindow>(page.get());
+
+  struct Case {
+    std::u16string_view choice;
+    std::u16string_view name, card;  // stored afterwards
+  };
+  const Case cases[] = {
+      {u"m_whjt_pxsj", u"张 三", u"11010519491231002x"},  // a batch change: nothing here
+      {u"m_sfzh_x", u"张 三", u"11010519491231002X"},
+      {u"m_xm_blank", u"张三", u"11010519491231002X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.choice.begin(), c.choice.end()));
+    rt->QueueMenuChoice(std::u16string(c.choice));
+    page->dw_1->TriggerEvent(u"rbuttondown", {pb::Value::Long(10), pb::Value::Long(20),
+                                              pb::Value::Long(1), pb::Value::Text(u"")});
+    rt->RunPostedUntilIdle();
+    pb::Value name, card;
+    pb::Value* targets[] = {&name, &card};
+    client::sqlca.SelectInto(u"SELECT personname, idcard FROM tc_pm", {}, targets);
+    EXPECT_EQ(name, pb::Value::Text(std::u16string(c.name)));
+    EXPECT_EQ(card, pb::Value::Text(std::u16string(c.card)));
+  }
+  client::InstallCorrectionMenu({});
+  pb::ui::Close(*frame);
+  client::ResetGlobals();
 }
 
 TEST(ValidatorMenu, DestroyingTheMenuInvalidatesEveryItem) {

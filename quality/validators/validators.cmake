@@ -7,7 +7,7 @@ target_link_libraries(quality_validators PUBLIC pb_core)
 
 add_library(quality_check_pop m_check_pop.cc)
 target_include_directories(quality_check_pop PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(quality_check_pop PUBLIC pb_ui)
+target_link_libraries(quality_check_pop PUBLIC client_ui quality_validators pb_ui)
 
 dorvex_test(quality_validators_test
   SOURCES blank_test.cc namenorm_test.cc phone_test.cc sfzh_test.cc

@@ -1,6 +1,7 @@
 // The client's record pages (see uo_tabpg.h).
 #include "platform/client/ui/uo_tabpg.h"
 
+#include "platform/client/ui/corrections.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/strings.h"
@@ -14,6 +15,13 @@ uo_tabpg_datawindow::uo_tabpg_datawindow(std::u16string class_name)
   dw_1->On(u"ue_rowcountchanged", [this](pb::ui::EventContext&) -> long {
     pb::ui::RecordWrite(*dw_1, u"ue_rowcountchanged",
                         pb::Value::Long(static_cast<std::int32_t>(dw_1->engine().RowCount())));
+    return 0;
+  });
+
+  // The correction menu, at the mouse; the library's windows pass their record list's
+  // right-click on to the current page.
+  dw_1->On(u"rbuttondown", [](pb::ui::EventContext& e) -> long {
+    PopCorrectionMenu(static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)));
     return 0;
   });
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/client/ui/corrections.h"
 #include "platform/client/ui/globals.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/strings.h"
@@ -107,7 +108,9 @@ int w_main::wf_open(std::u16string_view contentid) {
   if (para.is_null()) return -1;
   const auto it = WindowClasses().find(pb::ui::LowerName(pb::Trim(para.text())));
   if (it == WindowClasses().end()) return -1;
-  last_opened_ = pb::ui::Ref<pb::ui::Window>(&pb::ui::OpenWindow(it->second(), nullptr, this));
+  std::unique_ptr<pb::ui::Window> sheet = it->second();
+  AddCorrectionEvents(*sheet);
+  last_opened_ = pb::ui::Ref<pb::ui::Window>(&pb::ui::OpenWindow(std::move(sheet), nullptr, this));
   return 1;
 }
 
