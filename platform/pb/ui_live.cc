@@ -71,12 +71,17 @@ LiveSession::LiveSession(LiveOptions options)
 }
 
 LiveSession::~LiveSession() {
+  End();
+  thread_.join();
+}
+
+void LiveSession::End() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   queued_.notify_all();
-  thread_.join();
+  published_.notify_all();
 }
 
 long LiveSession::version() const {

@@ -75,6 +75,11 @@ class LiveSession {
   // The latest version drawn.
   long version() const;
 
+  // Ends the session from any thread: the actions still queued and those that come later are
+  // refused, and every long poll answers at once with "ended". The session thread then winds
+  // down as the destructor describes; the destructor waits for it.
+  void End();
+
  private:
   struct Job {
     nlohmann::json action;

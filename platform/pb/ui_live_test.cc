@@ -268,5 +268,18 @@ TEST(LiveSessionTest, ChangesWaitsForAVersionAfterTheOneGiven) {
   session.Act(Answer(1));
 }
 
+// Ending the session (the server's stop) answers a waiting poll with the end, so that a page
+// left open does not hold the stop, and refuses what comes after.
+TEST(LiveSessionTest, EndingAnswersAWaitingPollAndRefusesLaterActions) {
+  LiveSession session(TestOptions());
+  const long v = session.version();
+  auto waiting = std::async(std::launch::async,
+                            [&] { return session.Changes(v, std::chrono::hours(1)); });
+  session.End();
+  const json got = waiting.get();
+  EXPECT_EQ(got.value("ended", false), true) << got.dump();
+  EXPECT_EQ(session.Act(Click("pb_ask"))["ok"], false);
+}
+
 }  // namespace
 }  // namespace pb::ui

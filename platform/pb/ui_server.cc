@@ -151,6 +151,10 @@ std::string UiServer::Address() const {
 
 void UiServer::Run() { server_->listen_after_bind(); }
 
-void UiServer::Stop() { server_->stop(); }
+void UiServer::Stop() {
+  // A page's long poll would hold the server's stop until its wait ran out.
+  session_.End();
+  server_->stop();
+}
 
 }  // namespace pb::ui

@@ -41,6 +41,7 @@ class UiServer {
   std::string Address() const;
   // Serves until Stop (from another thread). REQUIRES: Bind succeeded.
   void Run();
+  // Ends the session too (LiveSession::End), so that no page's long poll holds the stop.
   void Stop();
 
  private:
