@@ -1,0 +1,418 @@
+#!/usr/bin/python3
+"""A clerk's session with dorvex ui in a real browser.
+
+Seeds a small demo community on the demo's day, starts `dorvex ui` on it, opens the printed
+address in headless Chromium and works as a clerk would: answers the reminder's box, opens the
+check window from the module menu, runs the check on template batch 1, answers the rate's box,
+looks at findings and items, resizes the window, runs the pending scan, picks a category and
+corrects identity-card numbers from the right-click menu. After each step it asserts what the
+clerk sees (captions, rows, boxes) and keeps a screenshot, step-NN-name.png, in the output
+directory. At the end it stops the server with Ctrl-C and checks that it exits cleanly.
+
+Every wait polls the page (WebDriverWait); nothing sleeps a fixed time.
+
+usage: ui_session_browser_test.py DORVEX OUTDIR
+Exit 77 (skipped) when Chromium or its driver is not installed.
+"""
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+TODAY = "2026-12-21"
+PERSONS = "300"
+WAIT = 10  # seconds a step may take to show its outcome
+SKIP = 77
+
+
+def find_browser():
+    for chromium in ("/usr/bin/chromium", shutil.which("chromium") or ""):
+        if chromium and os.access(chromium, os.X_OK):
+            break
+    else:
+        return None, None
+    driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+    return (chromium, driver) if os.access(driver, os.X_OK) else (None, None)
+
+
+CHROMIUM, CHROMEDRIVER = find_browser()
+if CHROMIUM is None:
+    print("skipped: chromium and chromium-driver are not installed")
+    sys.exit(SKIP)
+
+from selenium import webdriver  # noqa: E402  (only once the browser is known to be there)
+from selenium.common.exceptions import TimeoutException  # noqa: E402
+from selenium.webdriver import ActionChains  # noqa: E402
+from selenium.webdriver.chrome.options import Options  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+# The page's own view of itself, read in one round trip: each window by its outer control's
+# name, with the texts of its controls and the rows its DataWindows draw.
+SNAPSHOT_JS = r"""
+const out = {windows: {}, box: null, popup: null, status: ''};
+for (const win of document.querySelectorAll('#desktop > .win')) {
+  const outer = win.querySelector('[id]');
+  if (!outer) continue;
+  const controls = {};
+  for (const el of win.querySelectorAll('[id]')) {
+    if (el === outer) continue;
+    const rows = [...el.querySelectorAll('[data-row]')].map((r) => ({
+      row: Number(r.dataset.row), selected: r.hasAttribute('data-selected'),
+      cells: [...r.querySelectorAll('.t')]
+        .sort((a, b) => parseFloat(a.style.left) - parseFloat(b.style.left))
+        .map((c) => c.textContent.trim())}));
+    controls[el.id] = {text: el.innerText.trim(), rows,
+                       width: el.getBoundingClientRect().width,
+                       height: el.getBoundingClientRect().height};
+  }
+  const box = outer.getBoundingClientRect();
+  out.windows[outer.id] = {id: Number(win.dataset.window), controls,
+                           width: box.width, height: box.height};
+}
+const box = document.querySelector('#boxlayer .box');
+if (box) out.box = {title: box.querySelector('.cap').textContent,
+                    text: box.querySelector('.txt').textContent,
+                    buttons: [...box.querySelectorAll('button')].map((b) => b.textContent)};
+const popup = document.querySelector('#popup');
+if (popup) out.popup = [...popup.querySelectorAll('[data-item]')].map((i) => ({
+  item: i.dataset.item, text: i.textContent.trim(), disabled: i.hasAttribute('data-disabled')}));
+out.status = document.getElementById('status').textContent;
+return out;
+"""
+
+
+class Session:
+    def __init__(self, dorvex, out):
+        self.dorvex = dorvex
+        self.out = out
+        self.work = tempfile.mkdtemp(prefix="ui-session-")
+        self.db = os.path.join(self.work, "community.db")
+        self.server = None
+        self.driver = None
+        self.step_no = 0
+
+    # --- setting up -----------------------------------------------------------------------
+    def seed(self):
+        subprocess.run([self.dorvex, "seed", "--db", self.db, "--persons", PERSONS, "--seed", "1",
+                        "--today", TODAY], check=True, stdout=subprocess.DEVNULL)
+        # The clerk's correction needs numbers to correct among the records the pending window
+        # shows: every pending person's 18-character number ends in a lowercase x.
+        with sqlite3.connect(self.db) as c:
+            c.execute("UPDATE tc_ge_personinfo SET idcard = substr(idcard, 1, 17) || 'x'"
+                      " WHERE issave IN (1, 2, 3) AND length(idcard) = 18")
+
+    def start(self):
+        self.server = subprocess.Popen(
+            [self.dorvex, "ui", "--db", self.db, "--days", "7", "--today", TODAY],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.server.stdout.readline()
+        m = re.search(r"open (http://127\.0\.0\.1:\d+/\S*)", line)
+        if not m:
+            raise AssertionError("dorvex ui printed no address: %r %s"
+                                 % (line, self.server.stderr.read()))
+        options = Options()
+        options.binary_location = CHROMIUM
+        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                    "--window-size=1400,1000", "--lang=zh-CN"):
+            options.add_argument(arg)
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.get(m.group(1))
+
+    def stop(self):
+        if self.driver is not None:
+            self.driver.quit()
+        if self.server is not None and self.server.poll() is None:
+            self.server.kill()
+            self.server.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # --- reading and waiting --------------------------------------------------------------
+    def snapshot(self):
+        return self.driver.execute_script(SNAPSHOT_JS)
+
+    def until(self, what, test):
+        """Polls the page until test(snapshot) gives a true value, and returns it."""
+        last = {}
+
+        def probe(_):
+            last["snap"] = self.snapshot()
+            return test(last["snap"])
+
+        try:
+            return WebDriverWait(self.driver, WAIT, poll_frequency=0.05).until(probe)
+        except TimeoutException:
+            snap = last.get("snap", {})
+            raise AssertionError("the page never showed %s; it shows windows %s, box %s, "
+                                 "status %r" % (what, sorted(snap.get("windows", {})),
+                                                snap.get("box"), snap.get("status")))
+
+    def shot(self, name):
+        self.step_no += 1
+        self.driver.save_screenshot(
+            os.path.join(self.out, "step-%02d-%s.png" % (self.step_no, name)))
+
+    # --- acting ---------------------------------------------------------------------------
+    def element(self, window, control, row=None):
+        css = "#desktop > .win[data-window='%d'] #%s" % (self.snapshot()["windows"][window]["id"],
+                                                        control)
+        if row is not None:
+            css += " [data-row='%d']" % row
+        return self.driver.find_element(By.CSS_SELECTOR, css)
+
+    def click(self, window, control, row=None):
+        self.element(window, control, row).click()
+
+    def menu(self, title):
+        for b in self.driver.find_elements(By.CSS_SELECTOR, "#menu button"):
+            if b.text == title:
+                b.click()
+                return
+        raise AssertionError("the module menu has no entry %r" % title)
+
+    def answer(self, button):
+        self.driver.find_element(
+            By.CSS_SELECTOR, "#boxlayer .box button[data-button='%d'], "
+            "#boxlayer .box .btns > button:nth-child(%d)" % (button, button)).click()
+
+
+# --- what a clerk sees ------------------------------------------------------------------------
+def rows(snap, window, control):
+    w = snap["windows"].get(window)
+    return w["controls"][control]["rows"] if w and control in w["controls"] else []
+
+
+def text(snap, window, control):
+    w = snap["windows"].get(window)
+    return w["controls"][control]["text"] if w and control in w["controls"] else None
+
+
+def row_with(snap, window, control, cell):
+    for r in rows(snap, window, control):
+        if cell in r["cells"]:
+            return r
+    return None
+
+
+CAPTION = re.compile(r"【(.+)】不合格记录：共(\d+)条")
+
+
+def caption(snap, window="w_dorvex", control="gb_3"):
+    m = CAPTION.search(text(snap, window, control) or "")
+    return (m.group(1), int(m.group(2))) if m else None
+
+
+def cards(snap, window):
+    """The identity-card numbers among the cells of the window's record list."""
+    found = []
+    for r in rows(snap, window, "dw_content"):
+        found += [c for c in r["cells"] if re.fullmatch(r"\d{17}[\dxX]", c)]
+    return found
+
+
+# --- the steps ----------------------------------------------------------------------------------
+def reminder_box(s):
+    box = s.until("the reminder's box", lambda p: p["box"])
+    assert box["title"] == "待办事务提醒", box
+    assert "待办" in box["text"], box
+    s.shot("reminder")
+    s.answer(2)  # not now: the clerk starts with the check
+    s.until("the reminder answered", lambda p: p["box"] is None)
+
+
+def open_check_window(s):
+    s.menu("数据质量检查")
+    snap = s.until("the check window's items",
+                   lambda p: len(rows(p, "w_dorvex", "dw_head")) > 5 and p)
+    assert row_with(snap, "w_dorvex", "dw_head", "人口基本信息"), rows(snap, "w_dorvex", "dw_head")
+    s.shot("check-window")
+
+
+def click_check(s):
+    s.click("w_dorvex", "cb_check")
+    snap = s.until("the batch window", lambda p: "w_selectpc" in p["windows"] and p)
+    s.shot("select-batch")
+    s.batches = snap
+
+
+def confirm_batch(s):
+    # The window offers the newest batch in its drop-down; the page has no way yet to choose
+    # another value of a drop-down, so the clerk takes the one offered.
+    snap = s.batches
+    offered = re.search(r"第(\d+)批", text(snap, "w_selectpc", "dw_1") or "")
+    assert offered, "w_selectpc offers no batch: %s" % snap["windows"]["w_selectpc"]
+    assert text(snap, "w_selectpc", "cb_ok") == "确定", snap["windows"]["w_selectpc"]
+    s.batch = int(offered.group(1))
+    s.click("w_selectpc", "cb_ok")
+    s.until("the batch window closed", lambda p: "w_selectpc" not in p["windows"])
+
+
+def rate_box(s):
+    box = s.until("the rate's box", lambda p: p["box"] and "合格率" in p["box"]["text"] and p["box"])
+    s.shot("rate-box")
+    s.answer(1)
+    s.until("the rate's box answered", lambda p: p["box"] is None)
+
+
+def narrowed_and_first_page(s):
+    snap = s.until("the first item's records",
+                   lambda p: caption(p) and rows(p, "w_dorvex", "dw_content") and p)
+    items = rows(snap, "w_dorvex", "dw_head")
+    assert items
+    # Narrowed to the items with something to see: records that failed, or records in the
+    # states 1 or 3 (columns: module, item, records, passed, state 1, state 3).
+    for r in items:
+        total, passed, state1, state3 = r["cells"][2:6]
+        assert total != passed or state1 != "0" or state3 != "0", r
+    title, count = caption(snap)
+    assert title in items[0]["cells"], (title, items[0]["cells"])
+    assert count > 0
+    s.first_item = title
+    s.shot("first-item")
+
+
+def click_finding(s):
+    snap = s.snapshot()
+    findings = rows(snap, "w_dorvex", "dw_detail")
+    assert len(findings) >= 2, findings
+    before = caption(snap)
+    s.click("w_dorvex", "dw_detail", findings[1]["row"])
+    snap = s.until("the finding's records",
+                   lambda p: any(r["selected"] and r["row"] == findings[1]["row"]
+                                 for r in rows(p, "w_dorvex", "dw_detail")) and p)
+    title, count = caption(snap)
+    assert title == before[0] and count > 0, (before, caption(snap))
+    assert rows(snap, "w_dorvex", "dw_content")
+    s.shot("finding")
+
+
+def select_other_item(s):
+    snap = s.snapshot()
+    items = rows(snap, "w_dorvex", "dw_head")
+    assert len(items) >= 2, items
+    s.click("w_dorvex", "dw_head", items[1]["row"])
+    snap = s.until("another item's records",
+                   lambda p: caption(p) and caption(p)[0] != s.first_item and p)
+    assert caption(snap)[0] in items[1]["cells"], (caption(snap), items[1]["cells"])
+    s.shot("other-item")
+
+
+def resize_window(s):
+    before = s.snapshot()["windows"]["w_dorvex"]
+    grip = s.driver.find_element(
+        By.CSS_SELECTOR, "#desktop > .win[data-window='%d'] .grip" % before["id"])
+    ActionChains(s.driver).click_and_hold(grip).move_by_offset(160, 120).release().perform()
+    snap = s.until("the window larger",
+                   lambda p: p["windows"]["w_dorvex"]["width"] > before["width"] + 100 and p)
+    after = snap["windows"]["w_dorvex"]
+    # The layout ran: the record list grew with the window.
+    assert (after["controls"]["dw_content"]["height"]
+            > before["controls"]["dw_content"]["height"]), (before, after)
+    s.shot("resized")
+
+
+def pending_scan(s):
+    s.menu("待办事务")
+    s.until("the pending window", lambda p: rows(p, "w_waitdeal", "dw_head"))
+    s.shot("pending-window")
+    s.click("w_waitdeal", "cb_check")
+    box = s.until("the scan's total", lambda p: p["box"])
+    s.shot("pending-total")
+    s.answer(1)
+    snap = s.until("the categories", lambda p: p["box"] is None
+                   and rows(p, "w_waitdeal", "dw_detail") and text(p, "w_waitdeal", "sle_degree")
+                   and p)
+    total = text(snap, "w_waitdeal", "sle_degree")
+    assert total and total in box["text"], (total, box)
+
+
+def click_category(s):
+    snap = s.snapshot()
+    categories = [r for r in rows(snap, "w_waitdeal", "dw_detail")
+                  if r["cells"] and "所有项目全部完成" not in r["cells"]]
+    assert categories, rows(snap, "w_waitdeal", "dw_detail")
+    s.click("w_waitdeal", "dw_detail", categories[0]["row"])
+    snap = s.until("the category's records",
+                   lambda p: caption(p, "w_waitdeal") and rows(p, "w_waitdeal", "dw_content")
+                   and p)
+    count = caption(snap, "w_waitdeal")[1]
+    assert any(str(count) in c for c in categories[0]["cells"]), (count, categories[0])
+    s.shot("category")
+
+
+def correct_cards(s):
+    snap = s.snapshot()
+    person = row_with(snap, "w_waitdeal", "dw_head", "人口基本信息")
+    assert person, rows(snap, "w_waitdeal", "dw_head")
+    s.click("w_waitdeal", "dw_head", person["row"])
+    snap = s.until("the persons' records with a lowercase x",
+                   lambda p: caption(p, "w_waitdeal")
+                   and caption(p, "w_waitdeal")[0] == "人口基本信息"
+                   and any(c.endswith("x") for c in cards(p, "w_waitdeal")) and p)
+    lowered = [c for c in cards(snap, "w_waitdeal") if c.endswith("x")]
+    first = rows(snap, "w_waitdeal", "dw_content")[0]["row"]
+    ActionChains(s.driver).context_click(s.element("w_waitdeal", "dw_content", first)).perform()
+    popup = s.until("the correction menu", lambda p: p["popup"])
+    offered = {i["text"]: i for i in popup}
+    assert "修改身份证号末位x为X" in offered and not offered["修改身份证号末位x为X"]["disabled"], popup
+    s.shot("correction-menu")
+    s.driver.find_element(By.CSS_SELECTOR, "#popup [data-item='m_sfzh_x']").click()
+    snap = s.until("the numbers corrected",
+                   lambda p: p["popup"] is None and cards(p, "w_waitdeal")
+                   and not any(c.endswith("x") for c in cards(p, "w_waitdeal")) and p)
+    now = cards(snap, "w_waitdeal")
+    assert all(c[:17] + "X" in now for c in lowered), (lowered, now)
+    s.shot("corrected")
+
+
+def server_ends(s):
+    s.server.send_signal(signal.SIGINT)
+    try:
+        rc = s.server.wait(timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("dorvex ui did not end on Ctrl-C")
+    err = s.server.stderr.read()
+    assert rc == 0, "dorvex ui ended with %d: %s" % (rc, err)
+    s.until("the session ended", lambda p: p["status"] == "会话已结束")
+    s.shot("ended")
+
+
+STEPS = [reminder_box, open_check_window, click_check, confirm_batch, rate_box,
+         narrowed_and_first_page, server_ends]
+# Written, and joining STEPS (before server_ends) once the page sends rows, resizes and
+# right-clicks: click_finding, select_other_item, resize_window, pending_scan, click_category,
+# correct_cards.
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    dorvex, out = sys.argv[1], sys.argv[2]
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    s = Session(dorvex, out)
+    try:
+        s.seed()
+        s.start()
+        for step in STEPS:
+            try:
+                step(s)
+            except Exception as e:
+                s.shot("failed-" + step.__name__)
+                print("FAIL %s: %s" % (step.__name__, e))
+                return 1
+            print("ok   " + step.__name__)
+    finally:
+        s.stop()
+    print("screenshots in " + out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
