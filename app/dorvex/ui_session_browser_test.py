@@ -76,9 +76,13 @@ for (const win of document.querySelectorAll('#desktop > .win')) {
                            width: box.width, height: box.height};
 }
 const box = document.querySelector('#boxlayer .box');
-if (box) out.box = {title: box.querySelector('.cap').textContent,
-                    text: box.querySelector('.txt').textContent,
-                    buttons: [...box.querySelectorAll('button')].map((b) => b.textContent)};
+if (box) {
+  // The renderer's drawing: the caption's text first, then the lines of the message.
+  const texts = [...box.querySelectorAll('.t')].filter((t) => !t.closest('button'))
+    .map((t) => t.textContent);
+  out.box = {title: texts[0] || '', text: texts.slice(1).join('\n'),
+             buttons: [...box.querySelectorAll('button[data-button]')].map((b) => b.textContent)};
+}
 const popup = document.querySelector('#popup');
 if (popup) out.popup = [...popup.querySelectorAll('[data-item]')].map((i) => ({
   item: i.dataset.item, text: i.textContent.trim(), disabled: i.hasAttribute('data-disabled')}));
@@ -177,8 +181,7 @@ class Session:
 
     def answer(self, button):
         self.driver.find_element(
-            By.CSS_SELECTOR, "#boxlayer .box button[data-button='%d'], "
-            "#boxlayer .box .btns > button:nth-child(%d)" % (button, button)).click()
+            By.CSS_SELECTOR, "#boxlayer .box button[data-button='%d']" % button).click()
 
 
 # --- what a clerk sees ------------------------------------------------------------------------
@@ -199,12 +202,18 @@ def row_with(snap, window, control, cell):
     return None
 
 
-CAPTION = re.compile(r"【(.+)】不合格记录：共(\d+)条")
+# The record list's caption: the check window counts failing records, the pending window
+# pending ones.
+CAPTION = re.compile(r"^【(.+)】(?:不合格记录|待办项目记录)：共(\d+)条$")
 
 
-def caption(snap, window="w_dorvex", control="gb_3"):
-    m = CAPTION.search(text(snap, window, control) or "")
-    return (m.group(1), int(m.group(2))) if m else None
+def caption(snap, window="w_dorvex"):
+    w = snap["windows"].get(window)
+    for c in (w["controls"].values() if w else []):
+        m = CAPTION.match(c["text"])
+        if m:
+            return m.group(1), int(m.group(2))
+    return None
 
 
 def cards(snap, window):
@@ -303,16 +312,18 @@ def select_other_item(s):
 
 
 def resize_window(s):
-    before = s.snapshot()["windows"]["w_dorvex"]
+    # The check window fills the frame: the clerk sizes the frame by its grip, and the sheet's
+    # layout follows.
+    before = s.snapshot()["windows"]
     grip = s.driver.find_element(
-        By.CSS_SELECTOR, "#desktop > .win[data-window='%d'] .grip" % before["id"])
-    ActionChains(s.driver).click_and_hold(grip).move_by_offset(160, 120).release().perform()
-    snap = s.until("the window larger",
-                   lambda p: p["windows"]["w_dorvex"]["width"] > before["width"] + 100 and p)
-    after = snap["windows"]["w_dorvex"]
-    # The layout ran: the record list grew with the window.
-    assert (after["controls"]["dw_content"]["height"]
-            > before["controls"]["dw_content"]["height"]), (before, after)
+        By.CSS_SELECTOR, "#desktop > .win[data-window='%d'] .grip" % before["w_main"]["id"])
+    ActionChains(s.driver).click_and_hold(grip).move_by_offset(150, 40).release().perform()
+    snap = s.until("the frame larger",
+                   lambda p: p["windows"]["w_main"]["width"] > before["w_main"]["width"] + 100
+                   and p)
+    was, now = before["w_dorvex"]["controls"], snap["windows"]["w_dorvex"]["controls"]
+    assert now["dw_content"]["width"] > was["dw_content"]["width"], (was, now)
+    assert now["dw_head"]["width"] > was["dw_head"]["width"], (was, now)
     s.shot("resized")
 
 
@@ -335,13 +346,15 @@ def click_category(s):
     snap = s.snapshot()
     categories = [r for r in rows(snap, "w_waitdeal", "dw_detail")
                   if r["cells"] and "所有项目全部完成" not in r["cells"]]
-    assert categories, rows(snap, "w_waitdeal", "dw_detail")
-    s.click("w_waitdeal", "dw_detail", categories[0]["row"])
+    assert len(categories) >= 2, rows(snap, "w_waitdeal", "dw_detail")
+    # The scan left the first category selected: the clerk picks the next one.
+    picked = categories[1]
+    count = int(picked["cells"][1])
+    s.click("w_waitdeal", "dw_detail", picked["row"])
     snap = s.until("the category's records",
-                   lambda p: caption(p, "w_waitdeal") and rows(p, "w_waitdeal", "dw_content")
+                   lambda p: caption(p, "w_waitdeal") and caption(p, "w_waitdeal")[1] == count
                    and p)
-    count = caption(snap, "w_waitdeal")[1]
-    assert any(str(count) in c for c in categories[0]["cells"]), (count, categories[0])
+    assert len(rows(snap, "w_waitdeal", "dw_content")) >= min(count, 5), snap
     s.shot("category")
 
 
@@ -383,10 +396,10 @@ def server_ends(s):
 
 
 STEPS = [reminder_box, open_check_window, click_check, confirm_batch, rate_box,
-         narrowed_and_first_page, server_ends]
-# Written, and joining STEPS (before server_ends) once the page sends rows, resizes and
-# right-clicks: click_finding, select_other_item, resize_window, pending_scan, click_category,
-# correct_cards.
+         narrowed_and_first_page, click_finding, select_other_item, pending_scan,
+         click_category, server_ends]
+# Written, and joining STEPS once the server takes a resize in pixels and a right-click:
+# resize_window (after select_other_item) and correct_cards (after click_category).
 
 
 def main():
