@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xml {
 
 namespace {
@@ -31,6 +35,92 @@ const char* UnterminatedType(std::int32_t type, bool doctype) {
     default: return "tag";
   }
 }
+
+// The end of a text run that starts at `from`, a character boundary: the first '<', '>' or NUL
+// that is no trail byte, or the terminator at c.length whatever precedes it. A position after a
+// byte that is no lead byte is always a character boundary, so the lead bytes before a stop byte
+// pair up from there, and an odd count means the stop byte is a trail byte, swallowed by the
+// character before it.
+std::int32_t TextStopByTable(const TokenCursor& c, std::int32_t from) {
+  // The C library's set scan (which also stops at the terminator), then the lead bytes right
+  // before the stop counted back: each byte is looked at once forwards and at most once
+  // backwards.
+  const char* t = c.text;
+  const unsigned char* cls = c.classes;
+  for (;;) {
+    const std::int32_t q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
+    std::int32_t boundary = q;
+    while (boundary > from && (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
+      --boundary;
+    }
+    if (((q - boundary) & 1) == 0 || q >= c.length) return q;
+    from = q + 1;  // a trail byte: the character ends here
+  }
+}
+
+#if defined(__SSE2__)
+
+// The same end, 64 bytes at a time: masks of the stop bytes and of the lead bytes of each block,
+// and from the lead mask the trail bytes, which are the bytes after an odd run of lead bytes (the
+// carry says whether the last block ended inside such a run; runs start at `from`). The blocks
+// are aligned, so no load crosses into a page the text does not reach; bytes before `from` and
+// after the terminator are read but never decide anything.
+[[gnu::no_sanitize_address]] std::int32_t TextStop(const TokenCursor& c, std::int32_t from) {
+  const LeadRanges& r = *c.leadRanges;
+  if (r.count < 0) return TextStopByTable(c, from);
+  const char* const t = c.text;
+  const char* const end = t + c.length;
+  const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(t + from) &
+                                                    ~std::uintptr_t{63});
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), nul = _mm_setzero_si128();
+  __m128i lo[3], span[3];
+  for (int k = 0; k < r.count; ++k) {
+    lo[k] = _mm_set1_epi8(static_cast<char>(r.lo[k]));
+    span[k] = _mm_set1_epi8(static_cast<char>(r.span[k]));
+  }
+  std::uint64_t valid = ~std::uint64_t{0} << (t + from - block);
+  std::uint64_t carry = 0;  // the first byte of this block is a trail byte
+  constexpr std::uint64_t kEven = 0x5555555555555555ull;
+  for (;; block += 64) {
+    std::uint64_t stops = 0, leads = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+      const __m128i s =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt)),
+                       _mm_cmpeq_epi8(x, nul));
+      __m128i l = _mm_setzero_si128();
+      for (int k = 0; k < r.count; ++k) {
+        const __m128i d = _mm_sub_epi8(x, lo[k]);
+        l = _mm_or_si128(l, _mm_cmpeq_epi8(_mm_min_epu8(d, span[k]), d));
+      }
+      stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(s)))
+               << (16 * i);
+      leads |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(l)))
+               << (16 * i);
+    }
+    stops &= valid;
+    leads &= valid;
+    valid = ~std::uint64_t{0};
+    // Trail bytes: a lead byte that is itself a trail byte starts nothing. Runs of lead bytes
+    // that start on an odd bit are added into, so that the carry of the addition moves each such
+    // run's start to the bit after it; the parity of each bit then tells lead from trail.
+    const std::uint64_t leadsThatLead = leads & ~carry;
+    const std::uint64_t follows = (leadsThatLead << 1) | carry;
+    const std::uint64_t oddStarts = leadsThatLead & ~kEven & ~follows;
+    std::uint64_t evenStarts;
+    carry = __builtin_add_overflow(oddStarts, leadsThatLead, &evenStarts) ? 1 : 0;
+    const std::uint64_t trails = (kEven ^ (evenStarts << 1)) & follows;
+    std::uint64_t hits = stops & ~trails;
+    if (end >= block && end < block + 64) hits |= std::uint64_t{1} << (end - block);
+    if (hits != 0) return static_cast<std::int32_t>(block - t) + __builtin_ctzll(hits);
+  }
+}
+
+#else
+
+std::int32_t TextStop(const TokenCursor& c, std::int32_t from) { return TextStopByTable(c, from); }
+
+#endif
 
 // The end of a name that starts at q: the first name-stop byte, multi-byte characters whole.
 // Single-byte name characters are taken in an inner loop; no stop byte is a lead byte.
@@ -119,17 +209,7 @@ bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
   } else {
     // Text: the stop byte after the first character, with the lead bytes before it counted back
     // as in the state machine.
-    std::int32_t from = q + c.CharLen(q);
-    for (;;) {
-      q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
-      std::int32_t boundary = q;
-      while (boundary > from &&
-             (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
-        --boundary;
-      }
-      if (((q - boundary) & 1) == 0 || q >= len) break;
-      from = q + 1;
-    }
+    q = TextStop(c, q + c.CharLen(q));
     if (t[q] == '>') ++q;
     type = kNodeText;
   }
@@ -328,23 +408,8 @@ bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
     }
     if (!nested) {
       if (type == kNodeText) {
-        // Text runs are long: find the next stop byte with the C library's set scan (which also
-        // stops at the terminator), then count the lead bytes right before it. A position after
-        // a byte that is no lead byte is always a character boundary, so those lead bytes pair up
-        // from there, and an odd count means the stop byte is a trail byte, swallowed by the
-        // character before it. Each byte is looked at once forwards and at most once backwards.
-        std::int32_t from = pos;  // a character starts here
-        std::int32_t q;
-        for (;;) {
-          q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
-          std::int32_t boundary = q;
-          while (boundary > from &&
-                 (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
-            --boundary;
-          }
-          if (((q - boundary) & 1) == 0 || q >= len) break;
-          from = q + 1;  // a trail byte: the character ends here
-        }
+        // Text runs are long: one vector scan to the stop byte.
+        const std::int32_t q = TextStop(c, pos);
         if (t[q] == '<') {
           pos = q;
           goto done;

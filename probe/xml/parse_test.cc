@@ -255,6 +255,46 @@ TEST_F(ParseTest, GbkTrailBytesAreNeverMarkup) {
   ExpectConsistent(d);
 }
 
+TEST_F(ParseTest, LongLeadByteRunsPairUpWhereverTheyStartAndEnd) {
+  // Text is scanned in aligned blocks: runs of lead bytes of every length, starting at every
+  // offset of a block, crossing none, one or two block edges, before '<' or '>' (a trail byte
+  // when the run is odd). A '>' first takes the text through the state machine. After a trail
+  // '>' the pairing starts afresh.
+  for (const char* head : {"", "a", ">"}) {
+    for (int pad = 0; pad < 64; ++pad) {
+      for (int run : {0, 1, 2, 15, 16, 17, 62, 63, 64, 65, 66, 127, 128, 129}) {
+        for (char stop : {'<', '>'}) {
+          for (int after : {-1, 0, 1, 2, 63}) {  // -1: no second run
+            std::string text = std::string(head) + std::string(pad, 'x') +
+                               std::string(run, '\xB0') + stop;
+            if (after >= 0) text += std::string(after, '\xB0') + "<";
+            text += "z";
+            if (text[0] == '<') continue;  // a tag, not text
+            SCOPED_TRACE(::testing::Message() << head << " pad " << pad << " run " << run << " "
+                                              << stop << " after " << after);
+            // Where the text ends, counted character by character.
+            std::size_t end = 0;
+            while (end < text.size()) {
+              const auto b = static_cast<unsigned char>(text[end]);
+              if (b >= 0x81 && b <= 0xFE && end + 1 < text.size()) {
+                end += 2;
+              } else if (end > 0 && (b == '<' || b == '>')) {
+                end += b == '>' ? 1 : 0;
+                break;
+              } else {
+                ++end;
+              }
+            }
+            std::int32_t len = -1;
+            EXPECT_EQ(kNodeText, Node(text.c_str(), &len));
+            EXPECT_EQ(static_cast<std::int32_t>(end), len);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ParseTest, DeepNestingKeepsFullLevels) {
   std::string text;
   const int depth = 70000;

@@ -27,11 +27,17 @@ std::int32_t CompareNames(const char* a, const char* b, std::int32_t n, bool ign
 
 namespace {
 
-// The class table of a lead-byte table, built once per thread and code page.
-const unsigned char* ClassesFor(const unsigned char* leads) {
-  thread_local const unsigned char* built = nullptr;
-  thread_local unsigned char table[256];
-  if (built != leads) {
+struct ScanTables {
+  const unsigned char* built = nullptr;
+  unsigned char classes[256];
+  LeadRanges ranges;
+};
+
+// The class table and lead ranges of a lead-byte table, built once per thread and code page.
+const ScanTables& TablesFor(const unsigned char* leads) {
+  thread_local ScanTables tables;
+  if (tables.built != leads) {
+    unsigned char* table = tables.classes;
     for (int b = 0; b < 256; ++b) {
       unsigned char k = leads[b] != 0 ? kClassLead : 0;
       if (b == '<' || b == '>' || b == 0) k |= kClassTextStop;
@@ -45,15 +51,37 @@ const unsigned char* ClassesFor(const unsigned char* leads) {
       }
       table[b] = k;
     }
-    built = leads;
+    LeadRanges& r = tables.ranges;
+    r = LeadRanges{};
+    for (int b = 0; b < 256 && r.count >= 0;) {
+      if (leads[b] == 0) {
+        ++b;
+        continue;
+      }
+      int e = b;
+      while (e + 1 < 256 && leads[e + 1] != 0) ++e;
+      if (r.count == 3 || b <= '>') {  // '<', '>' and NUL lie below every range kept
+        r.count = -1;
+        break;
+      }
+      r.lo[r.count] = static_cast<unsigned char>(b);
+      r.span[r.count] = static_cast<unsigned char>(e - b);
+      ++r.count;
+      b = e + 1;
+    }
+    tables.built = leads;
   }
-  return table;
+  return tables;
 }
 
 }  // namespace
 
 TokenCursor::TokenCursor(const char* t, std::int32_t len, std::uint32_t f)
-    : text(t), length(len), flags(f), leads(win32::LeadByteTable()), classes(ClassesFor(leads)) {}
+    : text(t), length(len), flags(f), leads(win32::LeadByteTable()) {
+  const ScanTables& tables = TablesFor(leads);
+  classes = tables.classes;
+  leadRanges = &tables.ranges;
+}
 
 bool TokenCursor::SkipWhitespace() {
   while (position < length && IsXmlSpace(text[position])) ++position;

@@ -29,6 +29,15 @@ inline constexpr unsigned char kClassSectionStop = 0x8;  // '>', NUL
 inline constexpr unsigned char kClassAttrStop = 0x10;    // '=', '<', '>', NUL
 inline constexpr unsigned char kClassUnquotedStop = 0x20;  // whitespace, '<', '>', NUL
 
+// The lead bytes of the ANSI code page as at most three ranges [lo, lo + span], for the vector
+// scan of text runs; count -1 when the page's lead bytes do not fit that form or include a byte
+// that ends text ('<', '>', NUL), and the scan falls back to the byte table.
+struct LeadRanges {
+  int count = 0;
+  unsigned char lo[3] = {};
+  unsigned char span[3] = {};
+};
+
 struct TokenCursor {
   // REQUIRES: text[length] == '\0'. The text is borrowed and must outlive the cursor.
   TokenCursor(const char* text, std::int32_t length, std::uint32_t flags);
@@ -43,6 +52,7 @@ struct TokenCursor {
   std::int32_t savedWhitespace = 0;
   const unsigned char* leads;  // lead-byte table of the ANSI code page (entries 0 or 1)
   const unsigned char* classes;  // kClass* bits per byte, for the tokenizer's scanning loops
+  const LeadRanges* leadRanges;  // the same lead bytes as ranges
 
   char At(std::int32_t i) const { return text[i]; }
   // Bytes of the character at i (1 or 2), never past the terminator. REQUIRES: i < length.
