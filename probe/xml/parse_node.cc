@@ -50,7 +50,8 @@ std::int32_t TextStopByTable(const TokenCursor& c, std::int32_t from) {
   for (;;) {
     const std::int32_t q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
     std::int32_t boundary = q;
-    while (boundary > from && (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
+    while (boundary > from &&
+           (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
       --boundary;
     }
     if (((q - boundary) & 1) == 0 || q >= c.length) return q;
@@ -60,59 +61,72 @@ std::int32_t TextStopByTable(const TokenCursor& c, std::int32_t from) {
 
 #if defined(__SSE2__)
 
-// The same end, 64 bytes at a time: masks of the stop bytes and of the lead bytes of each block,
+#if defined(__SANITIZE_ADDRESS__)
+// The scans read whole aligned or in-page blocks past the end of what they decide on.
+#define DORVEX_XML_BLOCK_READ [[gnu::no_sanitize_address, gnu::noinline]]
+#else
+#define DORVEX_XML_BLOCK_READ [[gnu::always_inline]] inline
+#endif
+
+// The same end, 16 bytes at a time: masks of the stop bytes and of the lead bytes of each block,
 // and from the lead mask the trail bytes, which are the bytes after an odd run of lead bytes (the
 // carry says whether the last block ended inside such a run; runs start at `from`). The blocks
 // are aligned, so no load crosses into a page the text does not reach; bytes before `from` and
-// after the terminator are read but never decide anything.
-[[gnu::no_sanitize_address]] std::int32_t TextStop(const TokenCursor& c, std::int32_t from) {
+// after the terminator are read but never decide anything. Most text runs are short, so the
+// first block decides most of them.
+template <int kRanges>
+DORVEX_XML_BLOCK_READ std::int32_t TextStopIn(const TokenCursor& c, std::int32_t from) {
   const LeadRanges& r = *c.leadRanges;
-  if (r.count < 0) return TextStopByTable(c, from);
   const char* const t = c.text;
   const char* const end = t + c.length;
   const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(t + from) &
-                                                    ~std::uintptr_t{63});
+                                                    ~std::uintptr_t{15});
   const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), nul = _mm_setzero_si128();
-  __m128i lo[3], span[3];
-  for (int k = 0; k < r.count; ++k) {
+  __m128i lo[kRanges > 0 ? kRanges : 1], span[kRanges > 0 ? kRanges : 1];
+  for (int k = 0; k < kRanges; ++k) {
     lo[k] = _mm_set1_epi8(static_cast<char>(r.lo[k]));
     span[k] = _mm_set1_epi8(static_cast<char>(r.span[k]));
   }
-  std::uint64_t valid = ~std::uint64_t{0} << (t + from - block);
-  std::uint64_t carry = 0;  // the first byte of this block is a trail byte
-  constexpr std::uint64_t kEven = 0x5555555555555555ull;
-  for (;; block += 64) {
-    std::uint64_t stops = 0, leads = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-      const __m128i s =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt)),
-                       _mm_cmpeq_epi8(x, nul));
+  std::uint32_t valid = 0xFFFFu << (t + from - block);
+  std::uint32_t carry = 0;  // the first byte of this block is a trail byte
+  constexpr std::uint32_t kEven = 0x5555u;
+  for (;; block += 16) {
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i s = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt)),
+                                   _mm_cmpeq_epi8(x, nul));
+    const auto stops = static_cast<std::uint32_t>(_mm_movemask_epi8(s)) & valid;
+    std::uint32_t trails = 0;
+    if constexpr (kRanges > 0) {
       __m128i l = _mm_setzero_si128();
-      for (int k = 0; k < r.count; ++k) {
+      for (int k = 0; k < kRanges; ++k) {
         const __m128i d = _mm_sub_epi8(x, lo[k]);
         l = _mm_or_si128(l, _mm_cmpeq_epi8(_mm_min_epu8(d, span[k]), d));
       }
-      stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(s)))
-               << (16 * i);
-      leads |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(l)))
-               << (16 * i);
+      const auto leads = static_cast<std::uint32_t>(_mm_movemask_epi8(l)) & valid;
+      // A lead byte that is itself a trail byte starts nothing. Runs of lead bytes that start on
+      // an odd bit are added into, so that the carry of the addition moves each such run's start
+      // to the bit after it; the parity of each bit then tells lead from trail.
+      const std::uint32_t leading = leads & ~carry;
+      const std::uint32_t follows = (leading << 1) | carry;
+      const std::uint32_t oddStarts = leading & ~kEven & ~follows;
+      const std::uint32_t evenStarts = oddStarts + leading;  // bit 16: the carry out
+      trails = (kEven ^ (evenStarts << 1)) & follows & 0xFFFFu;
+      carry = (evenStarts >> 16) & 1u;
     }
-    stops &= valid;
-    leads &= valid;
-    valid = ~std::uint64_t{0};
-    // Trail bytes: a lead byte that is itself a trail byte starts nothing. Runs of lead bytes
-    // that start on an odd bit are added into, so that the carry of the addition moves each such
-    // run's start to the bit after it; the parity of each bit then tells lead from trail.
-    const std::uint64_t leadsThatLead = leads & ~carry;
-    const std::uint64_t follows = (leadsThatLead << 1) | carry;
-    const std::uint64_t oddStarts = leadsThatLead & ~kEven & ~follows;
-    std::uint64_t evenStarts;
-    carry = __builtin_add_overflow(oddStarts, leadsThatLead, &evenStarts) ? 1 : 0;
-    const std::uint64_t trails = (kEven ^ (evenStarts << 1)) & follows;
-    std::uint64_t hits = stops & ~trails;
-    if (end >= block && end < block + 64) hits |= std::uint64_t{1} << (end - block);
-    if (hits != 0) return static_cast<std::int32_t>(block - t) + __builtin_ctzll(hits);
+    valid = 0xFFFFu;
+    std::uint32_t hits = stops & ~trails;
+    if (end >= block && end < block + 16) hits |= 1u << (end - block);
+    if (hits != 0) return static_cast<std::int32_t>(block - t) + __builtin_ctz(hits);
+  }
+}
+
+std::int32_t TextStop(const TokenCursor& c, std::int32_t from) {
+  switch (c.leadRanges->count) {
+    case 0: return TextStopIn<0>(c, from);
+    case 1: return TextStopIn<1>(c, from);
+    case 2: return TextStopIn<2>(c, from);
+    case 3: return TextStopIn<3>(c, from);
+    default: return TextStopByTable(c, from);
   }
 }
 
@@ -124,7 +138,8 @@ std::int32_t TextStop(const TokenCursor& c, std::int32_t from) { return TextStop
 
 // The end of a name that starts at q: the first name-stop byte, multi-byte characters whole.
 // Single-byte name characters are taken in an inner loop; no stop byte is a lead byte.
-std::int32_t NameEnd(const char* t, std::int32_t len, const unsigned char* cls, std::int32_t q) {
+std::int32_t NameEndByTable(const char* t, std::int32_t len, const unsigned char* cls,
+                            std::int32_t q) {
   for (;;) {
     unsigned char k;
     while (((k = cls[static_cast<unsigned char>(t[q])]) & (kClassNameStop | kClassLead)) == 0) ++q;
@@ -138,6 +153,99 @@ bool IsPlainAttributeNameByte(char ch) {
          ch == '_' || ch == ':' || ch == '.' || ch == '-';
 }
 
+#if defined(__SSE2__)
+
+// Names, attribute names and quoted values are short and of every length, so a byte loop pays a
+// mispredicted exit on nearly every one. Their first 16 bytes are taken in one step instead,
+// where a load of 16 bytes stays inside the page (bytes after the terminator are read but decide
+// nothing: the terminator stops every scan first), and only while no byte above 0x7F, which
+// may be a lead byte, comes first; the byte loops take everything else.
+inline bool Within16(const char* p) {
+  return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+
+inline bool LeadsAreHigh(const TokenCursor& c) {
+  const LeadRanges& r = *c.leadRanges;
+  return r.count == 0 || (r.count > 0 && r.lo[0] >= 0x80);
+}
+
+DORVEX_XML_BLOCK_READ __m128i Bytes(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline __m128i Is(__m128i x, char b) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(b)); }
+
+inline __m128i InRange(__m128i x, char lo, char hi) {
+  const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+  return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+}
+
+// The offset (0-15) of the first byte of `stops` in 16 bytes at p, or -1 when there is none or
+// a byte above 0x7F comes before it.
+inline int FirstStop(__m128i x, __m128i stops) {
+  const auto s = static_cast<unsigned>(_mm_movemask_epi8(stops));
+  if (s == 0) return -1;
+  const int first = __builtin_ctz(s);
+  const auto high = static_cast<unsigned>(_mm_movemask_epi8(x));
+  return (high & ((1u << first) - 1)) == 0 ? first : -1;
+}
+
+DORVEX_XML_BLOCK_READ std::int32_t NameEnd(const TokenCursor& c, std::int32_t q) {
+  const char* p = c.text + q;
+  if (Within16(p) && LeadsAreHigh(c)) {
+    const __m128i x = Bytes(p);
+    const __m128i space =
+        _mm_or_si128(_mm_or_si128(Is(x, ' '), Is(x, '\t')), _mm_or_si128(Is(x, '\n'), Is(x, '\r')));
+    const __m128i stops =
+        _mm_or_si128(space, _mm_or_si128(_mm_or_si128(Is(x, '>'), Is(x, '/')), Is(x, '\0')));
+    const int first = FirstStop(x, stops);
+    if (first >= 0) return q + first;
+  }
+  return NameEndByTable(c.text, c.length, c.classes, q);
+}
+
+// The first byte at or after q that is no plain attribute name byte.
+DORVEX_XML_BLOCK_READ std::int32_t AttributeNameEnd(const TokenCursor& c, std::int32_t q) {
+  const char* p = c.text + q;
+  if (Within16(p)) {
+    const __m128i x = Bytes(p);
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(InRange(x, 'a', 'z'), InRange(x, 'A', 'Z')),
+                                  _mm_or_si128(InRange(x, '0', ':'), InRange(x, '-', '.'))),
+                     Is(x, '_'));
+    const auto s = static_cast<unsigned>(_mm_movemask_epi8(name)) ^ 0xFFFFu;
+    if (s != 0) return q + __builtin_ctz(s);  // bytes above 0x7F are no name bytes either
+  }
+  while (IsPlainAttributeNameByte(c.text[q])) ++q;
+  return q;
+}
+
+// The first `quote` or NUL at or after q when no byte above 0x7F comes before it; else q.
+DORVEX_XML_BLOCK_READ std::int32_t SkipQuoted(const TokenCursor& c, std::int32_t q, char quote) {
+  const char* p = c.text + q;
+  if (Within16(p) && LeadsAreHigh(c)) {
+    const __m128i x = Bytes(p);
+    const int first = FirstStop(x, _mm_or_si128(Is(x, quote), Is(x, '\0')));
+    if (first >= 0) return q + first;
+  }
+  return q;
+}
+
+#else
+
+std::int32_t NameEnd(const TokenCursor& c, std::int32_t q) {
+  return NameEndByTable(c.text, c.length, c.classes, q);
+}
+
+std::int32_t AttributeNameEnd(const TokenCursor& c, std::int32_t q) {
+  while (IsPlainAttributeNameByte(c.text[q])) ++q;
+  return q;
+}
+
+std::int32_t SkipQuoted(const TokenCursor&, std::int32_t q, char) { return q; }
+
+#endif
+
 // The nodes that make up most documents, taken without the state machine: whitespace before a
 // tag, text, end tags without whitespace, and start tags whose attributes are plain names with
 // quoted values. The answer is the one the state machine gives for them; anything else (and any
@@ -145,7 +253,6 @@ bool IsPlainAttributeNameByte(char ch) {
 bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
   const char* t = c.text;
   const std::int32_t len = c.length;
-  const unsigned char* cls = c.classes;
   const std::int32_t start = c.position;
   std::int32_t q = start;
   std::int32_t type;
@@ -154,14 +261,14 @@ bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
   if (ch == '<') {
     const auto next = static_cast<unsigned char>(t[q + 1]);
     if (next == '/') {
-      const std::int32_t end = NameEnd(t, len, cls, q + 2);
+      const std::int32_t end = NameEnd(c, q + 2);
       if (t[end] != '>') return false;
       c.tokenStart = q + 2;
       c.tokenEnd = end - 1;
       q = end + 1;
       type = kNodeEndTag;
     } else if (IsNameStart(next)) {
-      const std::int32_t nameEnd = NameEnd(t, len, cls, q + 1);
+      const std::int32_t nameEnd = NameEnd(c, q + 1);
       q = nameEnd;
       char last = 0;  // the last character of the attribute area
       for (;;) {
@@ -180,11 +287,11 @@ bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
           continue;
         }
         if (!IsPlainAttributeNameByte(t[q])) return false;
-        do ++q; while (IsPlainAttributeNameByte(t[q]));
+        q = AttributeNameEnd(c, q + 1);
         if (t[q] != '=') return false;
         const char quote = t[q + 1];
         if (quote != '"' && quote != '\'') return false;
-        q += 2;
+        q = SkipQuoted(c, q + 2, quote);
         while (t[q] != quote) {
           if (t[q] == '\0') return false;
           q += c.CharLen(q);

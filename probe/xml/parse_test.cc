@@ -1,5 +1,7 @@
 // The tokenizer, the element index and recovery, on the cases where readers trip.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -265,8 +267,8 @@ TEST_F(ParseTest, LongLeadByteRunsPairUpWhereverTheyStartAndEnd) {
       for (int run : {0, 1, 2, 15, 16, 17, 62, 63, 64, 65, 66, 127, 128, 129}) {
         for (char stop : {'<', '>'}) {
           for (int after : {-1, 0, 1, 2, 63}) {  // -1: no second run
-            std::string text = std::string(head) + std::string(pad, 'x') +
-                               std::string(run, '\xB0') + stop;
+            std::string text =
+                std::string(head) + std::string(pad, 'x') + std::string(run, '\xB0') + stop;
             if (after >= 0) text += std::string(after, '\xB0') + "<";
             text += "z";
             if (text[0] == '<') continue;  // a tag, not text
@@ -293,6 +295,76 @@ TEST_F(ParseTest, LongLeadByteRunsPairUpWhereverTheyStartAndEnd) {
       }
     }
   }
+}
+
+TEST_F(ParseTest, NamesAndValuesOfEveryLengthKeepTheirTrailBytes) {
+  // Names and quoted values are scanned in steps of 16 bytes: lengths on both sides of a step,
+  // with a lead byte whose trail byte is the byte that would end them ('>' in a name, the quote
+  // in a value) at every place. Read wrongly, the name or value ends early and the tag shrinks
+  // or turns empty.
+  for (int n : {1, 2, 14, 15, 16, 17, 31, 40}) {
+    for (int at = 0; at <= n; at += (n > 17 ? 7 : 1)) {
+      const std::string plain(static_cast<size_t>(n), 'n');
+      const std::string name = plain.substr(0, static_cast<size_t>(at)) + "\x81>" +
+                               plain.substr(static_cast<size_t>(at));
+      const std::string value = plain.substr(0, static_cast<size_t>(at)) + "\x81\"/>" +
+                                plain.substr(static_cast<size_t>(at));
+      struct Case {
+        std::string text;
+        std::int32_t type;
+        std::string token;
+        bool empty;
+      };
+      const Case cases[] = {
+          {"<" + plain + ">", kNodeStartTag, plain, false},
+          {"<" + name + ">", kNodeStartTag, name, false},
+          {"</" + name + ">", kNodeEndTag, name, false},
+          {"<e " + plain + "='" + plain + "'/>", kNodeStartTag, "e", true},
+          {"<e " + plain + "=\"" + value + "\">", kNodeStartTag, "e", false},
+          {"<" + plain + " a=\"" + value + "\"/>", kNodeStartTag, plain, true},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TokenCursor cursor(c.text.c_str(), static_cast<std::int32_t>(c.text.size()), 0);
+        ParsedNode node;
+        EXPECT_EQ(c.type, CXmlDoc::ParseNode(cursor, node));
+        EXPECT_EQ(static_cast<std::int32_t>(c.text.size()), node.length);
+        EXPECT_EQ(c.token, cursor.TokenText());
+        EXPECT_EQ(c.empty, (node.flags & kNodeEmptyElement) != 0);
+      }
+    }
+  }
+}
+
+TEST_F(ParseTest, NoReadCrossesIntoThePageAfterTheText) {
+  // Texts that end on the last byte of a page, the next page unreadable: every scan stops inside.
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, map);
+  auto* base = static_cast<char*>(map);
+  ASSERT_EQ(0, mprotect(base + page, page, PROT_NONE));
+  const char* const texts[] = {
+      "<r a='1' bb=\"x\"><name>t</name>text \xB0\xA1</r>",
+      "<r>\xB0\xA1\xB0",
+      "<abcdefgh",
+      "<e attribute",
+      "<e a='value",
+      "text",
+      "</end",
+      "<r/>",
+  };
+  for (const char* text : texts) {
+    for (size_t cut = 0; cut < std::strlen(text); ++cut) {
+      const std::string part(text, cut + 1);
+      SCOPED_TRACE(part);
+      char* at = base + page - part.size() - 1;
+      std::memcpy(at, part.c_str(), part.size() + 1);
+      TokenCursor cursor(at, static_cast<std::int32_t>(part.size()), 0);
+      ParsedNode node;
+      while (CXmlDoc::ParseNode(cursor, node) != kNodeEnd) node.results.clear();
+    }
+  }
+  munmap(map, 2 * page);
 }
 
 TEST_F(ParseTest, DeepNestingKeepsFullLevels) {
