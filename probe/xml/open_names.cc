@@ -62,8 +62,7 @@ unsigned char Folded(char c, bool ignoreCase, bool& high) {
 
 }  // namespace
 
-OpenNames::OpenNames(const char* text, bool ignoreCase)
-    : text_(text), ignoreCase_(ignoreCase), base_(Base()) {}
+OpenNames::OpenNames(const char* text, bool ignoreCase) : text_(text), ignoreCase_(ignoreCase) {}
 
 std::int64_t OpenNames::Work() { return t_work; }
 
@@ -75,6 +74,7 @@ bool OpenNames::Closes(std::int32_t offset, std::int32_t n, const Entry& e) cons
 }
 
 void OpenNames::IndexAll() {
+  if (base_ == 0) base_ = Base();
   for (; indexed_ < open_.size(); ++indexed_) {
     const Entry& e = open_[indexed_];
     firstOccurrence_.push_back(occurrences_.size());

@@ -78,7 +78,7 @@ class OpenNames {
 
   const char* const text_;
   const bool ignoreCase_;
-  const std::uint64_t base_;
+  std::uint64_t base_ = 0;  // drawn when the lookup is first filled: most parses never need it
   std::vector<Entry> open_;
   std::size_t indexed_ = 0;              // open_[0, indexed_) are in the lookup
   std::vector<Occurrence> occurrences_;  // in the order of open_

@@ -61,62 +61,107 @@ std::int32_t TextStopByTable(const TokenCursor& c, std::int32_t from) {
 
 #if defined(__SSE2__)
 
+// The scans read whole aligned or in-page blocks past the end of what they decide on, which the
+// address sanitizer (GCC's and Clang's) is told to let be.
 #if defined(__SANITIZE_ADDRESS__)
-// The scans read whole aligned or in-page blocks past the end of what they decide on.
+#define DORVEX_XML_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DORVEX_XML_ASAN 1
+#endif
+#endif
+#if defined(DORVEX_XML_ASAN)
 #define DORVEX_XML_BLOCK_READ [[gnu::no_sanitize_address, gnu::noinline]]
 #else
 #define DORVEX_XML_BLOCK_READ [[gnu::always_inline]] inline
 #endif
 
-// The same end, 16 bytes at a time: masks of the stop bytes and of the lead bytes of each block,
-// and from the lead mask the trail bytes, which are the bytes after an odd run of lead bytes (the
-// carry says whether the last block ended inside such a run; runs start at `from`). The blocks
-// are aligned, so no load crosses into a page the text does not reach; bytes before `from` and
-// after the terminator are read but never decide anything. Most text runs are short, so the
-// first block decides most of them.
+// The trail bytes of a block (bit i: byte i), from its lead bytes: a lead byte that is itself a
+// trail byte starts nothing. Runs of lead bytes that start on an odd bit are added into, so that
+// the carry of the addition moves each such run's start to the bit after it; the parity of each
+// bit then tells lead from trail. `carry` (0 or 1) says whether the block's first byte is a trail
+// byte, and comes back for the next block.
+template <typename M>
+inline M Trails(M leads, M& carry) {
+  constexpr M kEven = static_cast<M>(0x5555555555555555ull);
+  const M leading = static_cast<M>(leads & ~carry);
+  const M follows = static_cast<M>(static_cast<M>(leading << 1) | carry);
+  const M oddStarts = static_cast<M>(leading & ~kEven & ~follows);
+  M evenStarts;
+  carry = __builtin_add_overflow(oddStarts, leading, &evenStarts) ? 1 : 0;
+  return static_cast<M>((kEven ^ static_cast<M>(evenStarts << 1)) & follows);
+}
+
+DORVEX_XML_BLOCK_READ __m128i Aligned16(const char* p) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Masks of the stop bytes and of the lead bytes of 16 bytes.
+template <int kRanges>
+struct BlockMasks {
+  explicit BlockMasks(const LeadRanges& r) {
+    for (int k = 0; k < kRanges; ++k) {
+      lo[k] = _mm_set1_epi8(static_cast<char>(r.lo[k]));
+      span[k] = _mm_set1_epi8(static_cast<char>(r.span[k]));
+    }
+  }
+  std::uint32_t Stops(__m128i x) const {
+    const __m128i s = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
+        _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(s));
+  }
+  std::uint32_t Leads(__m128i x) const {
+    __m128i l = _mm_setzero_si128();
+    for (int k = 0; k < kRanges; ++k) {
+      const __m128i d = _mm_sub_epi8(x, lo[k]);
+      l = _mm_or_si128(l, _mm_cmpeq_epi8(_mm_min_epu8(d, span[k]), d));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(l));
+  }
+  __m128i lo[kRanges > 0 ? kRanges : 1];
+  __m128i span[kRanges > 0 ? kRanges : 1];
+};
+
+// The same end by vector scans: from the stop and lead masks of each block, the trail bytes and
+// so the first stop byte that is none. Most text runs are short, so the run's first blocks are
+// of 16 bytes; from a 64-byte boundary on, blocks of 64. Blocks are aligned to their size, so no
+// load crosses into a page the text does not reach; bytes before `from` and after the
+// terminator are read but never decide anything.
 template <int kRanges>
 DORVEX_XML_BLOCK_READ std::int32_t TextStopIn(const TokenCursor& c, std::int32_t from) {
-  const LeadRanges& r = *c.leadRanges;
+  const BlockMasks<kRanges> masks(*c.leadRanges);
   const char* const t = c.text;
   const char* const end = t + c.length;
   const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(t + from) &
                                                     ~std::uintptr_t{15});
-  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), nul = _mm_setzero_si128();
-  __m128i lo[kRanges > 0 ? kRanges : 1], span[kRanges > 0 ? kRanges : 1];
-  for (int k = 0; k < kRanges; ++k) {
-    lo[k] = _mm_set1_epi8(static_cast<char>(r.lo[k]));
-    span[k] = _mm_set1_epi8(static_cast<char>(r.span[k]));
-  }
-  std::uint32_t valid = 0xFFFFu << (t + from - block);
-  std::uint32_t carry = 0;  // the first byte of this block is a trail byte
-  constexpr std::uint32_t kEven = 0x5555u;
-  for (;; block += 16) {
-    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i s = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt)),
-                                   _mm_cmpeq_epi8(x, nul));
-    const auto stops = static_cast<std::uint32_t>(_mm_movemask_epi8(s)) & valid;
-    std::uint32_t trails = 0;
+  std::uint16_t carry16 = 0;
+  auto valid = static_cast<std::uint16_t>(0xFFFFu << (t + from - block));
+  for (;;) {
+    const __m128i x = Aligned16(block);
+    std::uint32_t hits = masks.Stops(x) & valid;
     if constexpr (kRanges > 0) {
-      __m128i l = _mm_setzero_si128();
-      for (int k = 0; k < kRanges; ++k) {
-        const __m128i d = _mm_sub_epi8(x, lo[k]);
-        l = _mm_or_si128(l, _mm_cmpeq_epi8(_mm_min_epu8(d, span[k]), d));
-      }
-      const auto leads = static_cast<std::uint32_t>(_mm_movemask_epi8(l)) & valid;
-      // A lead byte that is itself a trail byte starts nothing. Runs of lead bytes that start on
-      // an odd bit are added into, so that the carry of the addition moves each such run's start
-      // to the bit after it; the parity of each bit then tells lead from trail.
-      const std::uint32_t leading = leads & ~carry;
-      const std::uint32_t follows = (leading << 1) | carry;
-      const std::uint32_t oddStarts = leading & ~kEven & ~follows;
-      const std::uint32_t evenStarts = oddStarts + leading;  // bit 16: the carry out
-      trails = (kEven ^ (evenStarts << 1)) & follows & 0xFFFFu;
-      carry = (evenStarts >> 16) & 1u;
+      hits &= ~static_cast<std::uint32_t>(
+          Trails(static_cast<std::uint16_t>(masks.Leads(x) & valid), carry16));
     }
-    valid = 0xFFFFu;
-    std::uint32_t hits = stops & ~trails;
     if (end >= block && end < block + 16) hits |= 1u << (end - block);
     if (hits != 0) return static_cast<std::int32_t>(block - t) + __builtin_ctz(hits);
+    valid = 0xFFFF;
+    block += 16;
+    if ((reinterpret_cast<std::uintptr_t>(block) & 63) == 0) break;
+  }
+  std::uint64_t carry = carry16;
+  for (;; block += 64) {
+    std::uint64_t stops = 0, leads = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i x = Aligned16(block + 16 * i);
+      stops |= static_cast<std::uint64_t>(masks.Stops(x)) << (16 * i);
+      if constexpr (kRanges > 0) leads |= static_cast<std::uint64_t>(masks.Leads(x)) << (16 * i);
+    }
+    std::uint64_t hits = stops;
+    if constexpr (kRanges > 0) hits &= ~Trails(leads, carry);
+    if (end >= block && end < block + 64) hits |= std::uint64_t{1} << (end - block);
+    if (hits != 0) return static_cast<std::int32_t>(block - t) + __builtin_ctzll(hits);
   }
 }
 
