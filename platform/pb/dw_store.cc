@@ -1,13 +1,17 @@
 // Typed column storage (see dw_store.h).
 //
-// Text cells are 64-bit references: arena chunk (22 bits), offset in units (21 bits), a wide
-// flag, and the length (20 bits). A one-byte text of n units takes ceil(n/2) arena units. A
-// text of kBig units or more gets a chunk of its own and its length is that chunk's size entry.
+// Text cells are 64-bit references: arena chunk (22 bits, the top one clear), offset in units
+// (21 bits), a wide flag, and the length (20 bits). A one-byte text of n units takes ceil(n/2)
+// arena units. A text of kBig units or more gets a chunk of its own and its length is that
+// chunk's size entry. A text short enough to fit the reference itself (seven one-byte units or
+// three wide ones: codes, flags, a name) is kept in it, with the top bit set: such columns are
+// common, and keeping them out of the arena saves both its bytes and the call per cell.
 // A replaced text is not reclaimed before Clear unless it had its own chunk: items are changed
 // a few at a time, while retrievals, which dominate, start from a cleared store.
 #include "platform/pb/dw_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/pb/strings.h"
@@ -28,7 +32,40 @@ bool RefWide(std::uint64_t r) { return (r >> 20) & 1; }
 std::size_t RefLen(std::uint64_t r) { return std::size_t(r & kBig); }
 std::size_t UnitsFor(std::size_t len, bool wide) { return wide ? len : (len + 1) / 2; }
 
+// An inline reference: bit 63 set, the length in bits 60-62, the wide flag in bit 59, the units
+// from bit 0 up (eight bits each when narrow, sixteen when wide).
+constexpr std::uint64_t kInline = std::uint64_t{1} << 63;
+constexpr std::size_t kInlineNarrow = 7, kInlineWide = 3;
+bool RefInline(std::uint64_t r) { return r & kInline; }
+std::size_t InlineLen(std::uint64_t r) { return std::size_t((r >> 60) & 7); }
+bool InlineWide(std::uint64_t r) { return (r >> 59) & 1; }
+std::uint64_t InlineHead(std::size_t len, bool wide) {
+  return kInline | (std::uint64_t(len) << 60) | (std::uint64_t{wide} << 59);
+}
+
 bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Whether every byte is below 0x80, eight at a time: the retrieval reads every text once here,
+// and most of a table's texts (codes, digits, addresses) are ASCII.
+bool IsAscii(std::string_view s) {
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    high |= w;
+  }
+  if (n >= 4) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    high |= w;
+    p += 4;
+    n -= 4;
+  }
+  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080ull) == 0;
+}
 
 // Decodes well-formed UTF-8 into `out` (room for utf8.size() units); the number of units, or
 // -1 at the first malformed sequence.
@@ -119,8 +156,9 @@ DwStore::DwStore(std::vector<Kind> kinds) {
 std::uint32_t DwStore::AppendRow() {
   const std::uint32_t slot = std::uint32_t(size_++);
   for (Column& c : cols_) {
+    // A bitmap word starts all null, and no cell past size() is ever set, so a slot's bit is
+    // already set when it is appended.
     if ((slot & 63) == 0) c.nulls.push_back(~std::uint64_t{0});
-    else c.nulls[slot >> 6] |= std::uint64_t{1} << (slot & 63);
     switch (c.kind) {
       case Kind::Text: c.text.push_back(0); break;
       case Kind::Number: c.f64.push_back(0); break;
@@ -152,6 +190,14 @@ void DwStore::Clear() {
 std::u16string_view DwStore::GetText(std::uint32_t slot, int col,
                                      std::u16string& scratch) const {
   const std::uint64_t ref = cols_[col].text[slot];
+  if (RefInline(ref)) {
+    const std::size_t n = InlineLen(ref);
+    const unsigned shift = InlineWide(ref) ? 16 : 8;
+    const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+    scratch.resize(n);
+    for (std::size_t i = 0; i < n; ++i) scratch[i] = char16_t((ref >> (i * shift)) & mask);
+    return scratch;
+  }
   std::size_t len = RefLen(ref);
   if (len == 0) return {};
   const std::size_t chunk = RefChunk(ref);
@@ -185,6 +231,18 @@ Value DwStore::Get(std::uint32_t slot, int col) const {
 
 char16_t* DwStore::Allocate(std::size_t len, bool wide, std::uint64_t& ref) {
   const std::size_t units = UnitsFor(len, wide);
+  // The common case, a short text that fits the shared chunk, stays free of calls.
+  if (len < kBig && arena_used_ + units <= arena_capacity_ && !arena_.empty()) [[likely]] {
+    ref = MakeRef(arena_.size() - 1, arena_used_, wide, len);
+    char16_t* p = arena_.back().get() + arena_used_;
+    arena_used_ += units;
+    return p;
+  }
+  return AllocateChunk(len, wide, ref);
+}
+
+char16_t* DwStore::AllocateChunk(std::size_t len, bool wide, std::uint64_t& ref) {
+  const std::size_t units = UnitsFor(len, wide);
   if (len >= kBig || units > kArenaChunk) {
     arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
     arena_size_.push_back(std::uint32_t(len));
@@ -193,20 +251,16 @@ char16_t* DwStore::Allocate(std::size_t len, bool wide, std::uint64_t& ref) {
     ref = MakeRef(arena_.size() - 1, 0, wide, kBig);
     return arena_.back().get();
   }
-  if (arena_.empty() || arena_used_ + units > arena_capacity_) {
-    // Shared chunks double from 4096 units up to kArenaChunk.
-    std::size_t cap = std::min(kArenaChunk, std::max<std::size_t>(4096, arena_capacity_ * 2));
-    while (cap < units) cap *= 2;
-    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(cap));
-    arena_size_.push_back(0);
-    arena_bytes_ += cap * 2;
-    arena_used_ = 0;
-    arena_capacity_ = cap;
-  }
-  ref = MakeRef(arena_.size() - 1, arena_used_, wide, len);
-  char16_t* p = arena_.back().get() + arena_used_;
-  arena_used_ += units;
-  return p;
+  // Shared chunks double from 4096 units up to kArenaChunk.
+  std::size_t cap = std::min(kArenaChunk, std::max<std::size_t>(4096, arena_capacity_ * 2));
+  while (cap < units) cap *= 2;
+  arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(cap));
+  arena_size_.push_back(0);
+  arena_bytes_ += cap * 2;
+  arena_used_ = units;
+  arena_capacity_ = cap;
+  ref = MakeRef(arena_.size() - 1, 0, wide, len);
+  return arena_.back().get();
 }
 
 void DwStore::Shrink(std::uint64_t& ref, std::size_t used) {
@@ -217,7 +271,7 @@ void DwStore::Shrink(std::uint64_t& ref, std::size_t used) {
 }
 
 void DwStore::ReleaseText(std::uint64_t ref) {
-  if (RefLen(ref) != kBig) return;
+  if (RefInline(ref) || RefLen(ref) != kBig) return;
   const std::size_t chunk = RefChunk(ref);
   arena_bytes_ -= UnitsFor(arena_size_[chunk], RefWide(ref)) * 2;
   arena_[chunk].reset();
@@ -236,6 +290,13 @@ void DwStore::SetText(std::uint32_t slot, int col, std::u16string_view v) {
   if (!v.empty()) {
     bool wide = false;
     for (char16_t u : v) wide |= u > 0xFF;
+    if (v.size() <= (wide ? kInlineWide : kInlineNarrow)) {
+      ref = InlineHead(v.size(), wide);
+      const unsigned shift = wide ? 16 : 8;
+      for (std::size_t i = 0; i < v.size(); ++i) ref |= std::uint64_t(v[i]) << (i * shift);
+      StoreText(slot, col, ref);
+      return;
+    }
     char16_t* p = Allocate(v.size(), wide, ref);
     if (wide) {
       std::memcpy(p, v.data(), v.size() * sizeof(char16_t));
@@ -249,11 +310,34 @@ void DwStore::SetText(std::uint32_t slot, int col, std::u16string_view v) {
 
 void DwStore::SetTextUtf8(std::uint32_t slot, int col, std::string_view utf8) {
   const std::size_t n = utf8.size();
-  std::size_t ascii = 0;
-  while (ascii < n && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
   std::uint64_t ref = 0;
-  if (ascii == n) {
-    if (n > 0) std::memcpy(Allocate(n, false, ref), utf8.data(), n);
+  if (n == 0) {
+    StoreText(slot, col, ref);
+    return;
+  }
+  if (IsAscii(utf8)) {
+    if (n <= kInlineNarrow) {
+      std::uint64_t units = 0;
+      std::memcpy(&units, utf8.data(), n);  // the first unit in the low byte on little-endian
+      ref = InlineHead(n, false) | units;
+      if constexpr (std::endian::native != std::endian::little) {
+        ref = InlineHead(n, false);
+        for (std::size_t i = 0; i < n; ++i)
+          ref |= std::uint64_t(static_cast<unsigned char>(utf8[i])) << (i * 8);
+      }
+    } else {
+      std::memcpy(Allocate(n, false, ref), utf8.data(), n);
+    }
+  } else if (n < 16) {
+    // Short: decoded on the stack, then kept inline or copied to the arena as it turns out.
+    char16_t units[16];
+    const long k = DecodeUtf8(utf8, units);
+    if (k < 0) {
+      SetText(slot, col, Utf8ToUtf16(utf8));
+      return;
+    }
+    SetText(slot, col, std::u16string_view(units, std::size_t(k)));
+    return;
   } else if (n >= kBig) {
     SetText(slot, col, Utf8ToUtf16(utf8));
     return;

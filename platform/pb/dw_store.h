@@ -6,7 +6,8 @@
 // references into an arena) and a null bitmap. Arrays grow in fixed chunks so that growing never
 // copies what is already stored, and the peak stays near the final size. A text whose units all
 // fit in one byte (codes, digits, ASCII) is kept in one byte per unit and widened when read;
-// others are kept as UTF-16.
+// others are kept as UTF-16. A text of a few units (a code, a flag, a short name) is kept in its
+// cell's reference, with no arena bytes at all.
 //
 // Rows are addressed by slot: a slot is given once by AppendRow and stays the row's identity
 // until Clear. Which slots are visible, deleted or in what order is the engine's business.
@@ -142,6 +143,8 @@ class DwStore {
   // Reserves room for a text of `len` units, `wide` (UTF-16) or one byte per unit; returns the
   // reference and where to write.
   char16_t* Allocate(std::size_t len, bool wide, std::uint64_t& ref);
+  // Allocate's slow path: a text that opens a new chunk or needs one of its own.
+  char16_t* AllocateChunk(std::size_t len, bool wide, std::uint64_t& ref);
   // Gives back the unused end of the last allocation (it held `len` units, `used` are used).
   void Shrink(std::uint64_t& ref, std::size_t used);
   void ReleaseText(std::uint64_t ref);

@@ -127,5 +127,45 @@ TEST(DwStore, TextsAcrossChunksAndLongTexts) {
   EXPECT_EQ(s.size(), 0u);
 }
 
+// Short texts live in the cell's reference itself: the lengths on either side of what fits,
+// narrow and wide, from UTF-8 and UTF-16, and a cell that moves between the two ways of keeping.
+TEST(DwStore, ShortTextsOnEitherSideOfTheInlineLength) {
+  DwStore s({Kind::Text, Kind::Text});
+  std::u16string scratch;
+  auto text = [&](std::uint32_t slot, int col) {
+    return std::u16string(s.GetText(slot, col, scratch));
+  };
+  const std::u16string cases[] = {
+      u"a",       u"1234567",  u"12345678", u"\u00e9\u00ff\u00e0abcd",  // Latin-1 is narrow
+      u"\u00e9\u00ff\u00e0abcde", u"王",   u"王李张",   u"王李张刘",
+      u"\U0001F600",  // a surrogate pair: two wide units
+      u"\U0001F600!", u"\U0001F600!!", u"a\u0100",  // one wide unit makes the whole text wide
+  };
+  for (const std::u16string& c : cases) {
+    const std::string utf8 = Utf16ToUtf8(c);
+    const std::uint32_t slot = s.AppendRow();
+    s.SetText(slot, 0, c);
+    s.SetTextUtf8(slot, 1, utf8);
+    EXPECT_EQ(text(slot, 0), c) << utf8;
+    EXPECT_EQ(text(slot, 1), c) << utf8;
+    EXPECT_EQ(s.Get(slot, 1), Value::Text(c)) << utf8;
+  }
+  // The first row's cells, inline, are replaced by longer texts and back; others stay.
+  s.SetText(0, 0, u"a much longer text");
+  s.SetTextUtf8(0, 1, "\xe7\xac\xac \xe7\xac\xac \xe7\xac\xac");
+  EXPECT_EQ(text(0, 0), u"a much longer text");
+  EXPECT_EQ(text(0, 1), u"第 第 第");
+  s.SetText(0, 0, u"b");
+  s.SetTextUtf8(0, 1, "");
+  EXPECT_EQ(text(0, 0), u"b");
+  EXPECT_EQ(text(0, 1), u"");
+  EXPECT_FALSE(s.IsNull(0, 1));
+  EXPECT_EQ(text(1, 0), u"1234567");
+  EXPECT_EQ(text(7, 1), u"王李张刘");
+  s.SetNull(1, 0);
+  EXPECT_TRUE(s.IsNull(1, 0));
+  EXPECT_EQ(s.Get(1, 0), Value::Null(Kind::Text));
+}
+
 }  // namespace
 }  // namespace pb
