@@ -105,6 +105,27 @@ long DecodeUtf8(std::string_view utf8, char16_t* out) {
   return k;
 }
 
+// The 1 to 7 bytes of `s` as one number, the first in the low byte. Read in at most two loads
+// of fixed size (overlapping where the text is short): a copy of variable length into a number
+// costs a call and then a stall when the number is read back.
+std::uint64_t PackBytes(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 4) {
+      std::uint32_t lo, hi;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      return std::uint64_t(lo) | (std::uint64_t(hi) << ((n - 4) * 8));
+    }
+    return std::uint64_t(p[0]) | (std::uint64_t(p[n / 2]) << (n / 2 * 8)) |
+           (std::uint64_t(p[n - 1]) << ((n - 1) * 8));
+  }
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t(p[i]) << (i * 8);
+  return v;
+}
+
 // "YYYY-MM-DD[ hh:mm:ss[.ffffff]]" (also with '/' or '.' in the date).
 std::optional<DateTime> DateTimeOf(std::u16string_view s) {
   std::size_t sp = s.find(u' ');
@@ -317,14 +338,7 @@ void DwStore::SetTextUtf8(std::uint32_t slot, int col, std::string_view utf8) {
   }
   if (IsAscii(utf8)) {
     if (n <= kInlineNarrow) {
-      std::uint64_t units = 0;
-      std::memcpy(&units, utf8.data(), n);  // the first unit in the low byte on little-endian
-      ref = InlineHead(n, false) | units;
-      if constexpr (std::endian::native != std::endian::little) {
-        ref = InlineHead(n, false);
-        for (std::size_t i = 0; i < n; ++i)
-          ref |= std::uint64_t(static_cast<unsigned char>(utf8[i])) << (i * 8);
-      }
+      ref = InlineHead(n, false) | PackBytes(utf8);
     } else {
       std::memcpy(Allocate(n, false, ref), utf8.data(), n);
     }
