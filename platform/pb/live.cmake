@@ -12,7 +12,7 @@ file(READ ${page_dir}/page.css DORVEX_PAGE_CSS)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/ui_page_files.cc.in
   ${CMAKE_CURRENT_BINARY_DIR}/ui_page_files.cc @ONLY)
 
-add_library(pb_live ui_live.cc ui_server.cc ${CMAKE_CURRENT_BINARY_DIR}/ui_page_files.cc)
+add_library(pb_live ui_fragments.cc ui_live.cc ui_server.cc ${CMAKE_CURRENT_BINARY_DIR}/ui_page_files.cc)
 target_include_directories(pb_live PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pb_live PUBLIC pb_render nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE PkgConfig::HTTPLIB)

@@ -7,6 +7,7 @@
 
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_fragments.h"
 #include "platform/pb/ui_render.h"
 #include "platform/pb/ui_tab.h"
 #include "platform/pb/ui_units.h"
@@ -64,6 +65,28 @@ json BoxJson(const MessageBoxRecord& r) {
 
 }  // namespace
 
+// Cuts the drawing into its pieces; a drawing that cannot be cut is all frame.
+void LiveSession::Cut(Drawn& d) {
+  std::optional<Fragments> f = SplitFragments(d.html);
+  if (!f) {
+    d.frame = d.html;
+    return;
+  }
+  d.frame = std::move(f->frame);
+  for (int t : f->top) {
+    for (int c : f->pieces[t].children) d.controls.push_back(c);
+  }
+  d.pieces.reserve(f->pieces.size());
+  for (Fragment& x : f->pieces) {
+    Piece p;
+    p.id = std::move(x.id);
+    p.html = d.html.substr(x.begin, x.end - x.begin);
+    p.skeleton = std::move(x.skeleton);
+    p.children = std::move(x.children);
+    d.pieces.push_back(std::move(p));
+  }
+}
+
 LiveSession::LiveSession(LiveOptions options)
     : options_(std::move(options)), thread_([this] { Main(); }) {
   std::unique_lock lock(mutex_);
@@ -114,13 +137,31 @@ nlohmann::json LiveSession::ChangesLocked(long since) const {
   json windows = json::array();
   for (const Drawn& d : drawn_) {
     json w = d.info;
-    if (d.version > since) w["html"] = d.html;
+    if (d.frame_version > since) {
+      w["html"] = d.html;
+    } else if (d.version > since) {
+      json controls = json::object();
+      CollectChanged(d, d.controls, since, controls);
+      if (!controls.empty()) w["controls"] = std::move(controls);
+    }
     windows.push_back(std::move(w));
   }
   json out = {{"version", version_}, {"windows", std::move(windows)}, {"box", box_},
               {"menu", menu_}};
   if (stopping_) out["ended"] = true;
   return out;
+}
+
+void LiveSession::CollectChanged(const Drawn& d, const std::vector<int>& pieces, long since,
+                                 json& out) {
+  for (int k : pieces) {
+    const Piece& p = d.pieces[k];
+    if (p.version > since) {
+      out[p.id] = p.html;
+    } else {
+      CollectChanged(d, p.children, since, out);
+    }
+  }
 }
 
 std::unique_ptr<LiveSession::Job> LiveSession::Next() {
@@ -264,12 +305,14 @@ std::string LiveSession::Run(const json& action, Window* modal) {
   if (modal != nullptr && w != modal) return "a response window is open";
   if (verb == "close") return w->CloseFromTitleBar() == 1 ? "" : "the window cannot close";
   if (verb == "resize") {
+    // The page drags in pixels; the window's layout works in units.
     long width = 0, height = 0;
-    if (!NumberOf(action, "width", 0, 32767, width) ||
-        !NumberOf(action, "height", 0, 32767, height)) {
-      return "resize takes a width and a height from 0 to 32767";
+    if (!NumberOf(action, "width", 0, 8192, width) ||
+        !NumberOf(action, "height", 0, 8192, height)) {
+      return "resize takes a width and a height in pixels from 0 to 8192";
     }
-    w->UserResize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    w->UserResize(PixelsToUnitsX(static_cast<std::int32_t>(width)),
+                  PixelsToUnitsY(static_cast<std::int32_t>(height)));
     return "";
   }
 
@@ -277,20 +320,42 @@ std::string LiveSession::Run(const json& action, Window* modal) {
   const std::optional<std::u16string> name16 = Utf8ToUtf16Strict(name);
   Control* c = name16 && !name16->empty() ? FindControl(*w, *name16) : nullptr;
   if (c == nullptr) return "no control " + name + " in window " + Utf8(w->name());
-  if (verb == "click") {
+  if (verb == "click" || verb == "dblclick" || verb == "rclick") {
     if (auto* dw = dynamic_cast<DataWindowControl*>(c)) {
+      if (!dw->Visible() || !dw->Enabled()) return "the control is disabled";
       long row = 0;
       if (action.contains("row") && !NumberOf(action, "row", 0, 2'000'000'000, row)) {
         return "row is a whole number from 0";
       }
-      dw->Click(row);
+      if (verb == "click") {
+        dw->Click(row);
+      } else if (verb == "dblclick") {
+        dw->DoubleClick(row);
+      } else {
+        dw->RButtonDown(row);
+      }
       return "";
     }
-    if (auto* button = dynamic_cast<PictureButton*>(c)) {
-      return button->Click() == 1 ? "" : "the button is disabled";
+    if (verb == "click") {
+      if (auto* button = dynamic_cast<PictureButton*>(c)) {
+        return button->Click() == 1 ? "" : "the button is disabled";
+      }
     }
     if (!c->Visible() || !c->Enabled()) return "the control is disabled";
-    c->TriggerEvent(u"clicked");
+    c->TriggerEvent(verb == "click"      ? u"clicked"
+                    : verb == "dblclick" ? u"doubleclicked"
+                                         : u"rbuttondown");
+    return "";
+  }
+  if (verb == "scroll") {
+    auto* dw = dynamic_cast<DataWindowControl*>(c);
+    if (dw == nullptr) return "the control " + name + " does not scroll";
+    const long rows = dw->engine().RowCount();
+    long row = 0;
+    if (!NumberOf(action, "row", 1, std::max(rows, 1L), row)) {
+      return "the list has no row to scroll to there (rows 1 to " + std::to_string(rows) + ")";
+    }
+    dw->ScrollTo(row);
     return "";
   }
   if (verb == "type") {
@@ -393,11 +458,22 @@ void LiveSession::Publish() {
   menu_ = std::move(menu);
   const long next = version_ + 1;
   for (Drawn& d : now) {
-    d.version = next;
-    for (const Drawn& before : drawn_) {
-      if (before.id == d.id && before.html == d.html && before.info == d.info) {
-        d.version = before.version;
-      }
+    const Drawn* before = nullptr;
+    for (const Drawn& b : drawn_) {
+      if (b.id == d.id) before = &b;
+    }
+    Cut(d);
+    d.version = before != nullptr && before->html == d.html && before->info == d.info
+                    ? before->version
+                    : next;
+    d.frame_version = before != nullptr && before->frame == d.frame ? before->frame_version : next;
+    std::map<std::string_view, const Piece*> old;
+    if (before != nullptr) {
+      for (const Piece& p : before->pieces) old.emplace(p.id, &p);
+    }
+    for (Piece& p : d.pieces) {
+      const auto it = old.find(p.id);
+      p.version = it != old.end() && it->second->skeleton == p.skeleton ? it->second->version : next;
     }
     changed = changed || d.version == next;
   }

@@ -15,8 +15,10 @@
 //
 // What the page is told: each open window drawn by the renderer (ui_render.h) at its place (a
 // sheet in its frame, a response window centred over the window opened before it), the version
-// at which its drawing last changed, and the waiting box. A reply carries only the drawings that
-// changed after the version the page says it has.
+// at which its drawing last changed, and the waiting box. A reply carries only what changed after
+// the version the page says it has: a window's whole drawing when the page lacks it or its frame
+// changed (size, title bar), otherwise the outer HTML of the smallest id'd elements of it that
+// changed (ui_fragments.h), each kept with the version at which it last changed.
 #pragma once
 
 #include <chrono>
@@ -85,12 +87,24 @@ class LiveSession {
     nlohmann::json action;
     std::promise<nlohmann::json> reply;
   };
+  // An id'd element of a window's drawing.
+  struct Piece {
+    std::string id;
+    std::string html;      // its outer HTML
+    std::string skeleton;  // the same with its children's pieces marked
+    long version = 0;      // when its skeleton last changed
+    std::vector<int> children;
+  };
   struct Drawn {
     int id = 0;
     Ref<Window> window;
     std::string html;
-    long version = 0;
-    nlohmann::json info;  // id, name, title, place, parent, modal
+    long version = 0;        // when anything of it last changed
+    long frame_version = 0;  // when it appeared or its frame last changed
+    std::string frame;       // the drawing with its controls marked
+    std::vector<Piece> pieces;
+    std::vector<int> controls;  // the pieces just below the window's own element
+    nlohmann::json info;        // id, name, title, place, parent, modal
   };
 
   void Main();
@@ -110,6 +124,9 @@ class LiveSession {
   int IdOf(Window& w);
   Window* WindowById(const nlohmann::json& action, std::string& error);
   nlohmann::json ChangesLocked(long since) const;
+  static void Cut(Drawn& d);
+  static void CollectChanged(const Drawn& d, const std::vector<int>& pieces, long since,
+                             nlohmann::json& out);
 
   LiveOptions options_;
   // The session thread's own.

@@ -10,6 +10,9 @@
 
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
+#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_fragments.h"
+#include "platform/pb/ui_units.h"
 #include "platform/pb/utf.h"
 
 namespace pb::ui {
@@ -279,6 +282,247 @@ TEST(LiveSessionTest, EndingAnswersAWaitingPollAndRefusesLaterActions) {
   const json got = waiting.get();
   EXPECT_EQ(got.value("ended", false), true) << got.dump();
   EXPECT_EQ(session.Act(Click("pb_ask"))["ok"], false);
+}
+
+// --- the drawing cut into fragments -----------------------------------------------------------
+
+TEST(FragmentsTest, CutsTheIdElementsNestedAsDrawn) {
+  const std::string d =
+      "<div id=\"w\" style=\"a>b\"><div id=\"t\"><div id=\"p1\"><br><input id=\"e\"></div>"
+      "<svg id=\"s\"><path d=\"M0\"/></svg></div><div class=\"b\">x</div><!-- <div id=\"no\"> -->"
+      "<div id=\"z\"/></div>";
+  const std::optional<Fragments> f = SplitFragments(d);
+  ASSERT_TRUE(f.has_value());
+  std::vector<std::string> ids, parents;
+  for (const Fragment& p : f->pieces) {
+    ids.push_back(p.id);
+    parents.push_back(p.parent < 0 ? "-" : f->pieces[p.parent].id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"w", "t", "p1", "e", "s", "z"}));
+  EXPECT_EQ(parents, (std::vector<std::string>{"-", "w", "t", "p1", "t", "w"}));
+  const Fragment& s = f->pieces[4];
+  EXPECT_EQ(d.substr(s.begin, s.end - s.begin), "<svg id=\"s\"><path d=\"M0\"/></svg>");
+  // The frame keeps the window's own element and marks its controls.
+  EXPECT_EQ(f->frame, "<div id=\"w\" style=\"a>b\">\x01t\x01<div class=\"b\">x</div>"
+                      "<!-- <div id=\"no\"> -->\x01z\x01</div>");
+  EXPECT_EQ(f->pieces[1].skeleton, "<div id=\"t\">\x01p1\x01\x01s\x01</div>");
+}
+
+TEST(FragmentsTest, GivesUpOnWhatItCannotCutWithCertainty) {
+  const char* const cases[] = {
+      "<div id=\"a\"><div id=\"a\"></div></div>",  // two elements, one id
+      "<div id=\"a\"><span></div></span>",          // crossed
+      "<div id=\"a\">",                             // unclosed
+      "<div id=\"a\" title=\"x>",                   // unended tag
+      "</div>",
+  };
+  for (const char* c : cases) EXPECT_FALSE(SplitFragments(c).has_value()) << c;
+  EXPECT_TRUE(SplitFragments("plain text").has_value());
+}
+
+// --- the new verbs, fragments and huge lists ---------------------------------------------------
+
+constexpr const char* kRecords = R"X(datawindow d_live_records
+style grid
+source external
+column n
+  type long
+  at 9 4 300 76
+text n_t
+  value "序号"
+  band header
+  at 9 8 300 56
+)X";
+
+// A window with a record list, a text for what the scripts saw, a text that reacts to a double
+// and a right click, a disabled text, and a progress bar.
+class w_rec : public Window {
+ public:
+  explicit w_rec(long rows) : Window(u"w_rec") {
+    SetWidth(2000);
+    SetHeight(1600);
+    SetTitle(u"记录");
+    registry_.RegisterText(kRecords);
+    dw = &controls().Add<DataWindowControl>(u"dw_rec", u"datawindow", &registry_);
+    dw->SetGeometry(0, 0, 1500, 800);
+    dw->SetDataObject(u"d_live_records");
+    for (long r = 1; r <= rows; ++r) {
+      dw->engine().InsertRow(0);
+      dw->engine().SetItem(r, u"n", Value::Long(r));
+    }
+    out = &controls().Add<StaticText>(u"st_out");
+    out->SetGeometry(0, 900, 1500, 80);
+    auto& hit = controls().Add<StaticText>(u"st_hit");
+    hit.SetGeometry(0, 1000, 800, 80);
+    auto& off = controls().Add<StaticText>(u"st_off");
+    off.SetGeometry(0, 1100, 800, 80);
+    off.SetEnabled(false);
+    bar = &controls().Add<HProgressBar>(u"hpb_1");
+    bar->SetGeometry(0, 1200, 1500, 60);
+    auto said = [this](const char* what) {
+      return [this, what](EventContext& e) {
+        out->SetText(Utf8ToUtf16(std::string(what) + " " + std::to_string(e.long_arg(2))));
+        return 0L;
+      };
+    };
+    dw->On(u"doubleclicked", said("double"));
+    dw->On(u"rbuttondown", said("right"));
+    hit.On(u"doubleclicked", [this](EventContext&) {
+      out->SetText(u"hit double");
+      return 0L;
+    });
+    hit.On(u"rbuttondown", [this](EventContext&) {
+      out->SetText(u"hit right");
+      return 0L;
+    });
+    off.On(u"doubleclicked", [this](EventContext&) {
+      out->SetText(u"off ran");
+      return 0L;
+    });
+  }
+  DataWindowControl* dw = nullptr;
+  StaticText* out = nullptr;
+  HProgressBar* bar = nullptr;
+
+ private:
+  DwRegistry registry_;
+};
+
+// The list's current row is `current`: the renderer keeps the current row on the page, so the
+// person's scrolling moves the page only as far as that row stays in sight.
+LiveOptions RecordOptions(long rows, long current = 1) {
+  LiveOptions o;
+  o.start = [rows, current] { Open<w_rec>(rows)->dw->KeyTo(current); };
+  o.stop = TestOptions().stop;
+  return o;
+}
+
+json On(const char* verb, const char* control, json more = json::object()) {
+  json a = {{"do", verb}, {"window", 1}, {"control", control}};
+  a.update(more);
+  return a;
+}
+
+// The control ids a reply names for window 1, or "html" when it carries the whole drawing.
+std::vector<std::string> Sent(const json& reply) {
+  std::vector<std::string> ids;
+  const json& w = reply["windows"][0];
+  if (w.contains("html")) return {"html"};
+  if (w.contains("controls")) {
+    for (const auto& [id, html] : w["controls"].items()) ids.push_back(id);
+  }
+  return ids;
+}
+
+TEST(LiveSessionTest, NewVerbsAndWhatTheirRepliesCarry) {
+  struct Step {
+    json action;
+    std::string error;  // "" for ok
+    std::vector<std::string> sent;
+    std::string shows;  // a text the reply must hold
+  };
+  const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+      {"a double click on a row raises doubleclicked with that row; only the text is sent",
+       {{On("dblclick", "dw_rec", {{"row", 3}}), "", {"st_out"}, "double 3"}}},
+      {"a right click on a row raises rbuttondown",
+       {{On("rclick", "dw_rec", {{"row", 2}}), "", {"st_out"}, "right 2"},
+        {On("rclick", "dw_rec"), "", {"st_out"}, "right 0"}}},
+      {"other controls get the event by name; a disabled one is refused",
+       {{On("dblclick", "st_hit"), "", {"st_out"}, "hit double"},
+        {On("rclick", "st_hit"), "", {"st_out"}, "hit right"},
+        {On("dblclick", "st_off"), "the control is disabled", {}, ""}}},
+      {"a click that changes nothing sends nothing",
+       {{On("dblclick", "st_out"), "", {}, ""}}},
+      {"scrolling sends only the list; rows outside the list are refused",
+       {{On("scroll", "dw_rec", {{"row", 20}}), "", {"dw_rec"}, "data-row=\\\"20\\\""},
+        {On("scroll", "dw_rec", {{"row", 20}}), "", {}, ""},
+        {On("scroll", "dw_rec", {{"row", 18}}), "", {"dw_rec"}, "data-row=\\\"18\\\""},
+        {On("scroll", "dw_rec", {{"row", 0}}), "rows 1 to 50", {}, ""},
+        {On("scroll", "dw_rec", {{"row", 51}}), "rows 1 to 50", {}, ""},
+        {On("scroll", "dw_rec"), "rows 1 to 50", {}, ""},
+        {On("scroll", "st_out", {{"row", 1}}), "does not scroll", {}, ""}}},
+      {"a resize changes the frame: the whole window is sent",
+       {{{{"do", "resize"}, {"window", 1}, {"width", 300}, {"height", 200}}, "", {"html"}, ""},
+        {{{"do", "resize"}, {"window", 1}, {"width", 9000}, {"height", 200}}, "in pixels", {}, ""}}},
+      {"a stale control or a window gone is refused",
+       {{On("dblclick", "dw_gone"), "no control dw_gone", {}, ""},
+        {{{"do", "rclick"}, {"window", 5}, {"control", "dw_rec"}}, "window 5 is not open", {}, ""}}},
+  };
+  for (const auto& [name, steps] : cases) {
+    SCOPED_TRACE(name);
+    LiveSession session(RecordOptions(50, 24));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      const Step& s = steps[i];
+      json action = s.action;
+      action["since"] = session.version();
+      const json reply = session.Act(action);
+      EXPECT_EQ(reply["ok"].get<bool>(), s.error.empty()) << reply.dump();
+      if (!s.error.empty()) {
+        EXPECT_NE(reply.value("error", "").find(s.error), std::string::npos) << reply.dump();
+      }
+      EXPECT_EQ(Sent(reply), s.sent) << reply.dump();
+      if (!s.shows.empty()) {
+        EXPECT_NE(reply.dump().find(s.shows), std::string::npos) << reply.dump();
+      }
+    }
+  }
+}
+
+TEST(LiveSessionTest, AResizeInPixelsBecomesUnits) {
+  w_rec* w = nullptr;
+  LiveOptions o = RecordOptions(1);
+  o.start = [&w] { w = Open<w_rec>(1).get(); };
+  LiveSession session(std::move(o));
+  ASSERT_TRUE(session.Act({{"do", "resize"}, {"window", 1}, {"width", 350}, {"height", 240}})["ok"]);
+  EXPECT_EQ(w->Width(), PixelsToUnitsX(350));
+  EXPECT_EQ(w->Height(), PixelsToUnitsY(240));
+  EXPECT_EQ(UnitsToPixelsX(w->Width()), 350);
+}
+
+// A page at any older version gets every fragment that changed after it; one older than the
+// window's frame gets the whole window.
+TEST(LiveSessionTest, FragmentsForAnOlderVersion) {
+  LiveSession session(RecordOptions(50, 12));
+  const long v0 = session.version();
+  session.Act(On("dblclick", "dw_rec", {{"row", 1}}));
+  const long v1 = session.version();
+  session.Act(On("scroll", "dw_rec", {{"row", 10}}));
+  const long v2 = session.version();
+  ASSERT_LT(v0, v1);
+  ASSERT_LT(v1, v2);
+  EXPECT_EQ(Sent(session.Changes(v0)), (std::vector<std::string>{"dw_rec", "st_out"}));
+  EXPECT_EQ(Sent(session.Changes(v1)), (std::vector<std::string>{"dw_rec"}));
+  EXPECT_EQ(Sent(session.Changes(v2)), (std::vector<std::string>{}));
+  EXPECT_EQ(Sent(session.Changes(v0 - 1)), (std::vector<std::string>{"html"}));
+  // The fragment is the element as the whole drawing holds it now.
+  const json all = session.Changes(-1);
+  const std::string html = all["windows"][0]["html"];
+  const std::string frag = session.Changes(v1)["windows"][0]["controls"]["dw_rec"];
+  EXPECT_NE(html.find(frag), std::string::npos);
+  session.Act({{"do", "resize"}, {"window", 1}, {"width", 500}, {"height", 400}});
+  EXPECT_EQ(Sent(session.Changes(v2)), (std::vector<std::string>{"html"}));
+}
+
+// Scrolling a list of a million rows sends the rows shown and nothing else.
+TEST(LiveSessionTest, AHugeListSendsOnlyTheRowsShown) {
+  LiveSession session(RecordOptions(1'000'000, 999'995));
+  const json reply = session.Act(On("scroll", "dw_rec", {{"row", 999'990}, {"since", session.version()}}));
+  ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump().substr(0, 500);
+  ASSERT_EQ(Sent(reply), (std::vector<std::string>{"dw_rec"}));
+  const std::string frag = reply["windows"][0]["controls"]["dw_rec"];
+  int rows = 0;
+  for (auto at = frag.find("data-row="); at != std::string::npos; at = frag.find("data-row=", at + 1)) {
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, 40);
+  EXPECT_NE(frag.find("data-row=\"999990\""), std::string::npos);
+  EXPECT_EQ(frag.find("data-row=\"1\""), std::string::npos);
+  EXPECT_LT(reply.dump().size(), 30'000u);
+  EXPECT_NE(session.Act(On("scroll", "dw_rec", {{"row", 1'000'001}}))["error"].get<std::string>().find(
+                "rows 1 to 1000000"),
+            std::string::npos);
 }
 
 }  // namespace

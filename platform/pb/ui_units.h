@@ -15,6 +15,9 @@ namespace pb::ui {
 // Pixels of `units` PowerBuilder units across (XUnitsToPixels!) and down (YUnitsToPixels!).
 std::int32_t UnitsToPixelsX(std::int32_t units);
 std::int32_t UnitsToPixelsY(std::int32_t units);
+// Units of `pixels` across (PixelsToUnits!(.., XPixelsToUnits!)) and down: the inverse, rounded.
+std::int32_t PixelsToUnitsX(std::int32_t pixels);
+std::int32_t PixelsToUnitsY(std::int32_t pixels);
 
 // Font heights: a negative text size counts points (-9 is 9 points), a positive one pixels.
 // Points become pixels at 96 per 72 points, rounded as the platform rounds (9 points: 12).

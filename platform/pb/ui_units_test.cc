@@ -35,6 +35,16 @@ TEST(UnitsToPixels, PositionAndSizeAreConvertedApart) {
   EXPECT_EQ(UnitsToPixelsX(32), 7);
 }
 
+// A size the page drags out in pixels comes back as the same pixels once drawn.
+TEST(UnitsToPixels, PixelsToUnitsComesBackToTheSamePixels) {
+  for (std::int32_t px = -50; px <= 2000; ++px) {
+    EXPECT_EQ(UnitsToPixelsX(PixelsToUnitsX(px)), px) << px;
+    EXPECT_EQ(UnitsToPixelsY(PixelsToUnitsY(px)), px) << px;
+  }
+  EXPECT_EQ(PixelsToUnitsX(7), 32);
+  EXPECT_EQ(PixelsToUnitsY(100), 400);
+}
+
 TEST(UnitsToPixels, TextSizes) {
   struct Case {
     std::int32_t size, pixels;

@@ -12,6 +12,7 @@ function apply(changes) {
   if (!changes || typeof changes.version !== "number") return;
   if (changes.menu) drawMenu(changes.menu);
   const listed = new Set();
+  let stale = false;  // a fragment found no element: the whole drawing is asked for again
   const modal = changes.box !== null || changes.windows.some((w) => w.modal);
   for (const w of changes.windows) {
     listed.add(w.id);
@@ -23,7 +24,11 @@ function apply(changes) {
       desktop.appendChild(el);
       shown.set(w.id, el);
     }
-    if (typeof w.html === "string") el.innerHTML = w.html;
+    if (typeof w.html === "string") {
+      el.innerHTML = w.html;
+    } else if (w.controls && !replaceControls(el, w.controls)) {
+      stale = true;
+    }
     el.style.left = w.left + "px";
     el.style.top = w.top + "px";
     el.classList.toggle("covered", modal && !w.modal);
@@ -34,7 +39,18 @@ function apply(changes) {
   drawBox(changes.box);
   decorate(changes.windows);
   if (changes.ended) statusLine.textContent = "会话已结束";
-  version = Math.max(version, changes.version);
+  version = stale ? -1 : Math.max(version, changes.version);
+}
+
+// Each fragment is the new outer HTML of the element with that id inside the window. An id the
+// page lacks means the page is behind: it asks for the whole window again.
+function replaceControls(el, controls) {
+  let all = true;
+  for (const [id, html] of Object.entries(controls)) {
+    const old = el.querySelector("#" + CSS.escape(id));
+    if (old) old.outerHTML = html; else all = false;
+  }
+  return all;
 }
 
 function drawMenu(entries) {
