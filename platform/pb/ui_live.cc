@@ -46,14 +46,6 @@ std::string BodyOf(const std::string& page) {
   return page.substr(start + 1, end - start - 1);
 }
 
-// Units of a size in pixels: the smallest count the platform converts back to those pixels.
-int PixelsToUnitsX(int pixels) {
-  int units = pixels * 32 / 7;
-  while (UnitsToPixelsX(units) < pixels) ++units;
-  return units;
-}
-int PixelsToUnitsY(int pixels) { return pixels * 4; }
-
 json BoxJson(const MessageBoxRecord& r) {
   return {{"title", Utf8(r.title)},
           {"text", Utf8(r.text)},

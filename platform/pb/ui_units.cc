@@ -1,5 +1,5 @@
-// The conversions of ui_units.h, in integers: x units * 7 / 32 and y units / 4 (and back),
-// each rounded half away from zero.
+// The conversions of ui_units.h, in integers: x units * 7 / 32 and y units / 4, each rounded
+// half away from zero; back, the smallest count of units that gives the pixels.
 #include "platform/pb/ui_units.h"
 
 namespace pb::ui {
@@ -20,9 +20,16 @@ std::int32_t UnitsToPixelsX(std::int32_t units) { return RoundDiv(units * kCharW
 
 std::int32_t UnitsToPixelsY(std::int32_t units) { return RoundDiv(units * kCharHeight, 64); }
 
-std::int32_t PixelsToUnitsX(std::int32_t pixels) { return RoundDiv(pixels * std::int64_t{32}, kCharWidth); }
+std::int32_t PixelsToUnitsX(std::int32_t pixels) {
+  std::int32_t units = static_cast<std::int32_t>(std::int64_t{pixels} * 32 / kCharWidth);
+  while (UnitsToPixelsX(units) < pixels) ++units;
+  while (UnitsToPixelsX(units - 1) >= pixels) --units;
+  return units;
+}
 
-std::int32_t PixelsToUnitsY(std::int32_t pixels) { return RoundDiv(pixels * std::int64_t{64}, kCharHeight); }
+std::int32_t PixelsToUnitsY(std::int32_t pixels) {
+  return static_cast<std::int32_t>(std::int64_t{pixels} * 64 / kCharHeight);
+}
 
 std::int32_t TextSizeToPixels(std::int32_t text_size) {
   if (text_size >= 0) return text_size;

@@ -15,7 +15,7 @@ namespace pb::ui {
 // Pixels of `units` PowerBuilder units across (XUnitsToPixels!) and down (YUnitsToPixels!).
 std::int32_t UnitsToPixelsX(std::int32_t units);
 std::int32_t UnitsToPixelsY(std::int32_t units);
-// Units of `pixels` across (PixelsToUnits!(.., XPixelsToUnits!)) and down: the inverse, rounded.
+// Units of `pixels` across and down: the smallest count that converts back to those pixels.
 std::int32_t PixelsToUnitsX(std::int32_t pixels);
 std::int32_t PixelsToUnitsY(std::int32_t pixels);
 

@@ -41,8 +41,12 @@ TEST(UnitsToPixels, PixelsToUnitsComesBackToTheSamePixels) {
     EXPECT_EQ(UnitsToPixelsX(PixelsToUnitsX(px)), px) << px;
     EXPECT_EQ(UnitsToPixelsY(PixelsToUnitsY(px)), px) << px;
   }
-  EXPECT_EQ(PixelsToUnitsX(7), 32);
+  // The smallest such count: 30 units are 6.56 pixels, drawn as 7.
+  EXPECT_EQ(PixelsToUnitsX(7), 30);
   EXPECT_EQ(PixelsToUnitsY(100), 400);
+  for (std::int32_t px = 1; px <= 2000; ++px) {
+    EXPECT_LT(UnitsToPixelsX(PixelsToUnitsX(px) - 1), px) << px;
+  }
 }
 
 TEST(UnitsToPixels, TextSizes) {
