@@ -1,4 +1,5 @@
-// The tokenizer of CXmlDoc: one node per call, read whole characters at a time.
+// The tokenizer of CXmlDoc: one node per call, read whole characters at a time; and the loop of
+// the parse that enters the nodes into the element index.
 //
 // A small state machine: which opener has been read ('<', "<!", "<!-", "<!["), whether a
 // construct is open with its end marker, the attribute state of a start tag (so that '>' inside a
@@ -8,10 +9,13 @@
 #include "probe/xml/xml_doc.h"
 
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "probe/xml/open_names.h"
 
 namespace xml {
 
@@ -295,7 +299,7 @@ std::int32_t SkipQuoted(const TokenCursor&, std::int32_t q, char) { return q; }
 // tag, text, end tags without whitespace, and start tags whose attributes are plain names with
 // quoted values. The answer is the one the state machine gives for them; anything else (and any
 // node that would record a result) is left to it, with nothing written.
-bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
+[[gnu::always_inline]] inline bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
   const char* t = c.text;
   const std::int32_t len = c.length;
   const std::int32_t start = c.position;
@@ -705,6 +709,120 @@ done:
 std::int32_t CXmlDoc::ParseNode(TokenCursor& c, ParsedNode& node) {
   if (ParseCommonNode(c, node)) return node.type;
   return ParseNodeByStates(c, node);
+}
+
+std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
+  cursor.position = 0;
+  std::int32_t c = parent;
+  const std::int32_t base = slots_[parent].level;
+  std::int32_t first = 0;
+  OpenNames open(cursor.text, (cursor.flags & kCursorIgnoreCase) != 0);  // innermost last
+  const char* t = cursor.text;
+  const bool ignoreCase = (cursor.flags & kCursorIgnoreCase) != 0;
+  const auto len = cursor.length;
+
+  // The log is bounded, so names are only copied while results can still be recorded.
+  auto nameOf = [&](const OpenNames::Entry& n) {
+    return log_.size() < 1000 ? std::string(t + n.offset, static_cast<size_t>(n.length))
+                              : std::string();
+  };
+  // Closes the open elements deeper than `depth`, innermost first. Each close hangs the children
+  // after the element, so at the end everything after the outermost closed element in its
+  // parent's list was moved there and gets that parent in one pass: closing many nested
+  // elements stays linear.
+  auto closeDownTo = [&](size_t depth, std::int32_t offset2) {
+    std::int32_t outer = 0;
+    while (open.depth() > depth) {
+      const std::int32_t x = c;
+      CloseUnended(x, offset2, parent, nameOf(open.innermost()));
+      open.Pop();
+      outer = x;
+      c = slots_[x].parent;
+    }
+    if (outer == 0) return;
+    const std::int32_t p = slots_[outer].parent;
+    for (std::int32_t y = slots_[outer].nextSibling; y != 0; y = slots_[y].nextSibling) {
+      slots_[y].parent = p;
+    }
+  };
+
+  ParsedNode node;
+  for (;;) {
+    if (!node.results.empty()) node.results.clear();
+    const std::int32_t type =
+        ParseCommonNode(cursor, node) ? node.type : ParseNodeByStates(cursor, node);
+    if (type == kNodeEnd) break;
+    if (type == kNodeStartTag) {
+      std::int32_t e;
+      if (slotsInUse_ < slots_.count()) {
+        e = slotsInUse_++;
+      } else {
+        NewSlot(e);
+      }
+      if (first == 0) first = e;
+      ElementSlot& es = slots_[e];
+      ElementSlot& cs = slots_[c];
+      if (cs.firstChild == 0) {
+        cs.firstChild = e;
+        es.prevSibling = e;
+        es.flags = kSlotFirstChild;
+      } else {
+        const std::int32_t f = cs.firstChild;
+        const std::int32_t l = slots_[f].prevSibling;
+        slots_[l].nextSibling = e;
+        es.prevSibling = l;
+        slots_[f].prevSibling = e;
+        es.flags = 0;
+      }
+      es.parent = c;
+      es.nextSibling = 0;
+      es.firstChild = 0;
+      es.level = base + static_cast<std::int32_t>(open.depth());
+      es.start = node.start;
+      es.startTagLength = node.length;
+      es.endTagLength = 0;
+      es.length = node.length;
+      if ((node.flags & kNodeEmptyElement) == 0) {
+        open.Push(cursor.tokenStart, cursor.TokenLength(), e);
+        c = e;
+      }
+    } else if (type == kNodeEndTag) {
+      const char* name = t + cursor.tokenStart;
+      const std::int32_t n = cursor.TokenLength();
+      // Most end tags close the innermost element with the same spelling: one comparison.
+      size_t k = 0;
+      if (open.depth() >= 1 && !ignoreCase && open.innermost().length == n &&
+          std::memcmp(name, t + open.innermost().offset, static_cast<size_t>(n)) == 0) {
+        k = open.depth();
+      } else {
+        k = open.FindClosed(cursor.tokenStart, n);
+      }
+      if (k >= 1) {
+        if (open.depth() > k) closeDownTo(k, cursor.tokenStart - 1);
+        const std::int32_t m = open.innermost().slot;
+        ElementSlot& ms = slots_[m];
+        ms.length = node.start + node.length - ms.start;
+        ms.endTagLength = node.length;
+        c = ms.parent;
+        open.Pop();
+      } else {
+        slots_[parent].flags |= kSlotNotWellFormed;
+        slots_[c].flags |= kSlotHasError;
+        if (log_.size() < 1000) {
+          std::string nm(name, static_cast<size_t>(n > 0 ? n : 0));
+          AddResult(log_, "lone_end_tag", nm.c_str(), 0, node.start, -1);
+        }
+      }
+    } else if (type == kNodeBadTag || !node.results.empty()) {
+      // A bad tag, or a document type with a malformed declaration inside (the node is still
+      // the whole document type): its results are taken now, before the next node clears them.
+      slots_[parent].flags |= kSlotNotWellFormed;
+      slots_[c].flags |= kSlotHasError;
+      if (log_.size() < 1000) log_ += node.results;
+    }
+  }
+  closeDownTo(0, len);
+  return first;
 }
 
 }  // namespace xml
