@@ -396,10 +396,10 @@ def server_ends(s):
 
 
 STEPS = [reminder_box, open_check_window, click_check, confirm_batch, rate_box,
-         narrowed_and_first_page, click_finding, select_other_item, pending_scan,
+         narrowed_and_first_page, click_finding, select_other_item, resize_window, pending_scan,
          click_category, server_ends]
-# Written, and joining STEPS once the server takes a resize in pixels and a right-click:
-# resize_window (after select_other_item) and correct_cards (after click_category).
+# Written, and joining STEPS (after click_category) once the popup menu waits for the person:
+# correct_cards.
 
 
 def main():
