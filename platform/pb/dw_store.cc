@@ -176,16 +176,18 @@ DwStore::DwStore(std::vector<Kind> kinds) {
 
 std::uint32_t DwStore::AppendRow() {
   const std::uint32_t slot = std::uint32_t(size_++);
+  // Columns grow 64 rows at a time, a bitmap word and 64 zero cells together, so that the rows
+  // in between cost one test; the arrays may then hold up to 63 cells past size(), which are
+  // never read. A word starts all null, so a slot's bit is already set when it is appended.
+  if ((slot & 63) != 0) return slot;
   for (Column& c : cols_) {
-    // A bitmap word starts all null, and no cell past size() is ever set, so a slot's bit is
-    // already set when it is appended.
-    if ((slot & 63) == 0) c.nulls.push_back(~std::uint64_t{0});
+    c.nulls.push_back(~std::uint64_t{0});
     switch (c.kind) {
-      case Kind::Text: c.text.push_back(0); break;
-      case Kind::Number: c.f64.push_back(0); break;
-      case Kind::Decimal: c.dec.push_back(Decimal()); break;
-      case Kind::DateTime: c.dt.push_back(DateTime()); break;
-      default: c.i32.push_back(0); break;
+      case Kind::Text: c.text.append_block(64, 0); break;
+      case Kind::Number: c.f64.append_block(64, 0); break;
+      case Kind::Decimal: c.dec.append_block(64, Decimal()); break;
+      case Kind::DateTime: c.dt.append_block(64, DateTime()); break;
+      default: c.i32.append_block(64, 0); break;
     }
   }
   return slot;
@@ -299,11 +301,15 @@ void DwStore::ReleaseText(std::uint64_t ref) {
   arena_size_[chunk] = 0;
 }
 
-void DwStore::StoreText(std::uint32_t slot, int col, std::uint64_t ref) {
+// Inline: every text of a retrieval passes here, into a cell that is still null.
+inline void DwStore::StoreText(std::uint32_t slot, int col, std::uint64_t ref) {
   Column& c = cols_[col];
-  if (!IsNull(slot, col)) ReleaseText(c.text[slot]);
-  c.text[slot] = ref;
-  SetNullBit(c, slot, false);
+  std::uint64_t& word = c.nulls[slot >> 6];
+  const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+  std::uint64_t& cell = c.text[slot];
+  if (!(word & bit)) [[unlikely]] ReleaseText(cell);
+  cell = ref;
+  word &= ~bit;
 }
 
 void DwStore::SetText(std::uint32_t slot, int col, std::u16string_view v) {

@@ -13,6 +13,7 @@
 // until Clear. Which slots are visible, deleted or in what order is the engine's business.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,21 +33,35 @@ class ChunkedVector {
   static constexpr unsigned kShift = 14;
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
+  ChunkedVector() = default;
+  ChunkedVector(ChunkedVector&& o) noexcept { *this = std::move(o); }
+  ChunkedVector& operator=(ChunkedVector&& o) noexcept {
+    chunks_ = std::move(o.chunks_);
+    size_ = o.size_;
+    first_capacity_ = o.first_capacity_;
+    tail_ = o.tail_;
+    end_ = o.end_;
+    o.clear();
+    return *this;
+  }
+
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
-  void push_back(const T& v) {
-    if (size_ < kChunk) {
-      if (size_ == first_capacity_) GrowFirst();
-    } else if ((size_ & (kChunk - 1)) == 0) {
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
-    }
-    (*this)[size_++] = v;
+  // Appends `n` copies of `v`. REQUIRES: size() a multiple of n, n a power of two no
+  // larger than the first chunk's smallest capacity (64), so that a block never straddles chunks.
+  // The room left in the last chunk is kept as a pointer: the common case is one compare.
+  void append_block(std::size_t n, const T& v) {
+    if (tail_ == end_) [[unlikely]] Grow();
+    std::fill(tail_, tail_ + n, v);
+    tail_ += n;
+    size_ += n;
   }
   void clear() {
     chunks_.clear();
     size_ = 0;
     first_capacity_ = 0;
+    tail_ = end_ = nullptr;
   }
   // Elements allocated, for memory figures.
   std::size_t capacity() const {
@@ -54,18 +69,30 @@ class ChunkedVector {
   }
 
  private:
-  void GrowFirst() {
+  void Grow() {
+    if (size_ >= kChunk) {
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+      tail_ = chunks_.back().get();
+      end_ = tail_ + kChunk;
+      return;
+    }
     const std::size_t cap = first_capacity_ == 0 ? 64 : first_capacity_ * 2;
     auto bigger = std::make_unique_for_overwrite<T[]>(cap);
     for (std::size_t i = 0; i < size_; ++i) bigger[i] = chunks_[0][i];
     if (chunks_.empty()) chunks_.push_back(std::move(bigger));
     else chunks_[0] = std::move(bigger);
     first_capacity_ = cap;
+    tail_ = chunks_[0].get() + size_;
+    end_ = chunks_[0].get() + cap;
   }
 
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::size_t size_ = 0;
   std::size_t first_capacity_ = 0;
+  // Where the next element goes and the end of its chunk; equal when the next push must grow.
+  // They point into memory the chunks own, which a move of the vector does not touch.
+  T* tail_ = nullptr;
+  T* end_ = nullptr;
 };
 
 class DwStore {
