@@ -14,12 +14,25 @@
 namespace broadband {
 namespace {
 
+// One descriptor for the library's life: iconv_open loads GBK's converter module and
+// iconv_close unloads it again, which cost more than the conversion of a short value.
+struct Cp936 {
+  std::mutex mu;
+  iconv_t cd = iconv_open("CP936", "UTF-8");
+  ~Cp936() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
 std::string ToCp936(const std::string& utf8) {
   bool ascii = true;
   for (unsigned char c : utf8) ascii = ascii && c < 0x80;
-  if (ascii) return utf8;  // the same bytes in both; spares an iconv_open per call
-  iconv_t cd = iconv_open("CP936", "UTF-8");
+  if (ascii) return utf8;  // the same bytes in both
+  static Cp936 converter;
+  std::lock_guard lock(converter.mu);
+  iconv_t cd = converter.cd;
   if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string out(utf8.size() * 2 + 4, '\0');
   char* in = const_cast<char*>(utf8.data());
   size_t in_left = utf8.size();
@@ -33,7 +46,6 @@ std::string ToCp936(const std::string& utf8) {
     --in_left;
     --out_left;
   }
-  iconv_close(cd);
   out.resize(out.size() - out_left);
   return out;
 }

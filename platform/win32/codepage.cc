@@ -5,6 +5,7 @@
 // handles it: without MB_ERR_INVALID_CHARS a replacement is produced and the scan goes on after
 // the offending byte (or UTF-16 character), so a count and a later conversion always agree.
 // UTF-8 output is encoded here: it is the hot path and needs U+FFFD for lone surrogates.
+// Descriptors are kept for reuse once opened (see IconvPool).
 #include "platform/win32/codepage.h"
 
 #include <iconv.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/win32/error.h"
 
@@ -64,18 +66,80 @@ bool IsRefusedUnicodePage(UINT page) {
   return page == 1200 || page == 1201 || page == 12000 || page == 12001;
 }
 
+const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+
+// Descriptors kept for reuse. Opening one is the dear part of a short conversion: glibc loads
+// the converter's module on iconv_open and unloads it again on iconv_close, so every call
+// mapped and relocated a shared object (GBK's for the ANSI page) and unmapped it after. A few
+// idle descriptors are kept per pair of names; each is used by one conversion at a time, so
+// conversions on several threads take one each.
+class IconvPool {
+ public:
+  // An idle descriptor for the pair, in its initial state; kNoIconv when none is idle.
+  iconv_t Take(const char* to, const char* from) {
+    std::lock_guard lock(mu_);
+    for (size_t i = idle_; i-- > 0;) {
+      if (std::strcmp(slots_[i].to, to) == 0 && std::strcmp(slots_[i].from, from) == 0) {
+        iconv_t cd = slots_[i].cd;
+        slots_[i] = slots_[--idle_];
+        return cd;
+      }
+    }
+    return kNoIconv;
+  }
+  // Keeps `cd` for reuse, or closes it when the pool is full.
+  void Give(const char* to, const char* from, iconv_t cd) {
+    {
+      std::lock_guard lock(mu_);
+      if (idle_ < kSlots) {
+        slots_[idle_++] = {to, from, cd};
+        return;
+      }
+    }
+    iconv_close(cd);
+  }
+  ~IconvPool() {
+    std::lock_guard lock(mu_);
+    while (idle_ > 0) iconv_close(slots_[--idle_].cd);
+  }
+
+ private:
+  static constexpr size_t kSlots = 8;
+  struct Slot {
+    const char* to;  // names outlive the pool: literals and the page table
+    const char* from;
+    iconv_t cd;
+  };
+  std::mutex mu_;
+  Slot slots_[kSlots] = {};
+  size_t idle_ = 0;
+};
+
+IconvPool& Pool() {
+  static IconvPool pool;
+  return pool;
+}
+
 class Iconv {
  public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Iconv(const char* to, const char* from) : to_(to), from_(from), cd_(Pool().Take(to, from)) {
+    if (cd_ == kNoIconv) {
+      cd_ = iconv_open(to, from);
+    } else {
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
+    }
+  }
   ~Iconv() {
-    if (ok()) iconv_close(cd_);
+    if (ok()) Pool().Give(to_, from_, cd_);
   }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return cd_ != kNoIconv; }
   iconv_t get() const { return cd_; }
 
  private:
+  const char* to_;
+  const char* from_;
   iconv_t cd_;
 };
 
