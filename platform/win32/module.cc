@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 char g_current_process_tag;
@@ -15,13 +16,19 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR buf, DWORD size) 
   if (process != &g_current_process_tag || module != nullptr || buf == nullptr || size == 0) {
     return 0;
   }
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return 0;
-  path[n] = '\0';
-  const char* base = std::strrchr(path, '/');
-  base = base ? base + 1 : path;
-  size_t len = std::strlen(base);
+  // Read once: the executable of a process is fixed at its start, as the loader's record of it
+  // is on Windows, and the probe asks for it before every request.
+  static const std::string name = [] {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = '\0';
+    const char* base = std::strrchr(path, '/');
+    return std::string(base ? base + 1 : path);
+  }();
+  if (name.empty()) return 0;
+  const char* base = name.c_str();
+  size_t len = name.size();
   if (len > size - 1) len = size - 1;
   std::memcpy(buf, base, len);
   buf[len] = '\0';
