@@ -1,12 +1,12 @@
 // The one request routine and the USB-count query.
 #include "probe/cgi_request.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "platform/win32/inet.h"
 #include "platform/win32/module.h"
@@ -28,7 +28,10 @@ std::string SendCgiRequest(const char* url, const char* body, const ProbeSetting
   INTERNET_PROXY_INFO direct{INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr};
   UrlMkSetSessionOption(INTERNET_OPTION_PROXY, &direct, sizeof direct, 0);
 
-  std::vector<char> answer(kAnswerBytes, '\0');
+  // Not zero-filled: only the bytes the read delivers are looked at, and the text up to their
+  // first NUL is what a zero-filled buffer would hold (64 KiB cleared sixteen times a check).
+  std::unique_ptr<char[]> answer(new char[kAnswerBytes]);
+  size_t got = 0;
   const char* data = body != nullptr ? body : "";
   std::string agent = UserAgent();
 
@@ -43,13 +46,13 @@ std::string SendCgiRequest(const char* url, const char* body, const ProbeSetting
                             HTTP_ADDREQ_FLAG_ADD_IF_NEW);
     file->AddRequestHeaders("Accept: */*", HTTP_ADDREQ_FLAG_ADD_IF_NEW);
     if (file->SendRequest(nullptr, 0, data, static_cast<DWORD>(std::strlen(data)))) {
-      file->Read(answer.data(), static_cast<UINT>(kAnswerBytes));
+      got = file->Read(answer.get(), static_cast<UINT>(kAnswerBytes));
     }
-    answer[kAnswerBytes - 1] = '\0';
+    got = std::min(got, kAnswerBytes - 1);  // the buffer's last byte is its NUL
     file->Close();
   }
   session.Close();
-  return answer.data();
+  return std::string(answer.get(), strnlen(answer.get(), got));
 }
 
 std::string SendCgiRequest(const char* url, const char* body) {

@@ -97,14 +97,13 @@ BOOL CInternetSession::SetOption(DWORD option, DWORD value) {
 
 std::unique_ptr<CHttpFile> CInternetSession::OpenURL(LPCSTR url, DWORD, DWORD, LPCSTR, DWORD) {
   if (url == nullptr) return nullptr;
-  CURLU* u = curl_url();
+  std::unique_ptr<Curl_URL, win32::ParsedUrlDeleter> u(curl_url());
   if (u == nullptr) return nullptr;
-  bool ok = curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK;
+  bool ok = curl_url_set(u.get(), CURLUPART_URL, url, 0) == CURLUE_OK;
   char* scheme = nullptr;
-  if (ok) ok = curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  if (ok) ok = curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
   if (ok) ok = std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0;
   curl_free(scheme);
-  curl_url_cleanup(u);
   if (!ok) return nullptr;
 
   bool direct = access_type_ == INTERNET_OPEN_TYPE_DIRECT;
@@ -116,13 +115,16 @@ std::unique_ptr<CHttpFile> CInternetSession::OpenURL(LPCSTR url, DWORD, DWORD, L
     if (p.set && p.access == INTERNET_OPEN_TYPE_PROXY) proxy = p.proxy;
   }
   return std::make_unique<CHttpFile>(
-      CHttpFile::Key(), url, agent_, proxy, direct,
+      CHttpFile::Key(), std::move(u), agent_, proxy, direct,
       connect_timeout_ms_ ? connect_timeout_ms_ : kDefaultConnectMs,
       total_timeout_ms_ ? total_timeout_ms_ : kDefaultTotalMs);
 }
 
-CHttpFile::CHttpFile(Key, std::string url, std::string agent, std::string proxy, bool direct,
-                     long connect_timeout_ms, long total_timeout_ms)
+void win32::ParsedUrlDeleter::operator()(Curl_URL* url) const { curl_url_cleanup(url); }
+
+CHttpFile::CHttpFile(Key, std::unique_ptr<Curl_URL, win32::ParsedUrlDeleter> url,
+                     std::string agent, std::string proxy, bool direct, long connect_timeout_ms,
+                     long total_timeout_ms)
     : url_(std::move(url)),
       agent_(std::move(agent)),
       proxy_(std::move(proxy)),
@@ -165,7 +167,9 @@ BOOL CHttpFile::SendRequest(LPCSTR, DWORD, const void* data, DWORD length) {
   for (const std::string& h : headers_) list = curl_slist_append(list, h.c_str());
   list = curl_slist_append(list, "Expect:");  // no 100-continue round trip for large bodies
   Sink sink{&answer_};
-  curl_easy_setopt(c, CURLOPT_URL, url_.c_str());
+  // The handle copies the parsed address (a redirect changes the copy), so nothing is parsed
+  // twice.
+  curl_easy_setopt(c, CURLOPT_CURLU, url_.get());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);

@@ -47,6 +47,13 @@ inline constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 inline constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 
 class CInternetSession;
+struct Curl_URL;  // libcurl's parsed address
+
+namespace win32 {
+struct ParsedUrlDeleter {
+  void operator()(Curl_URL* url) const;
+};
+}  // namespace win32
 
 // One request in the making. Created only by CInternetSession::OpenURL.
 class CHttpFile {
@@ -58,8 +65,9 @@ class CHttpFile {
     friend class CInternetSession;
     Key() = default;
   };
-  CHttpFile(Key, std::string url, std::string agent, std::string proxy, bool direct,
-            long connect_timeout_ms, long total_timeout_ms);
+  // `url` is the address as parsed by OpenURL; the request goes to it as parsed, not parsed again.
+  CHttpFile(Key, std::unique_ptr<Curl_URL, win32::ParsedUrlDeleter> url, std::string agent,
+            std::string proxy, bool direct, long connect_timeout_ms, long total_timeout_ms);
 
   CHttpFile(const CHttpFile&) = delete;
   CHttpFile& operator=(const CHttpFile&) = delete;
@@ -84,7 +92,7 @@ class CHttpFile {
   void Close();
 
  private:
-  std::string url_;
+  std::unique_ptr<Curl_URL, win32::ParsedUrlDeleter> url_;
   std::string agent_;
   std::string proxy_;
   bool direct_;

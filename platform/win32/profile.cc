@@ -3,8 +3,11 @@
 // ours approaches.
 #include "platform/win32/profile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/win32/setting.h"
@@ -95,15 +98,21 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value,
   std::string value = default_value ? default_value : "";
   if (section != nullptr && key != nullptr && file != nullptr) {
     std::string path = win32::ResolveProfilePath(file);
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    // Plain reads, no stdio stream: the probe reads a value before most of its requests, and a
+    // stream's status call and buffer cost more than these few lines.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
       std::string text;
       char chunk[4096];
-      size_t n;
+      ssize_t n;
       while (text.size() < win32::kMaxProfileBytes &&
-             (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        text.append(chunk, std::min(n, win32::kMaxProfileBytes - text.size()));
+             ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))) {
+        if (n > 0) {
+          text.append(chunk,
+                      std::min(static_cast<size_t>(n), win32::kMaxProfileBytes - text.size()));
+        }
       }
-      std::fclose(f);
+      close(fd);
       if (auto found = win32::FindProfileValue(text, section, key)) value = std::move(*found);
     }
   }
