@@ -2,10 +2,12 @@
 // that a profile written in an ordinary editor yields the code-page bytes the probe expects.
 #include "platform/broadband/double_profile.h"
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -50,14 +52,56 @@ std::string ToCp936(const std::string& utf8) {
   return out;
 }
 
-// The profile's lines, read again only when the file changes (path, size or modification time):
-// a check asks some thirty exports, and rereading the file each time would dominate the doubles'
-// cost. The cache lives as long as the library stays loaded, which is one check.
+// The profile's lines, read again only when the file changes: a check asks some thirty-five
+// exports, and rereading the file each time would dominate the doubles' cost. The open file is
+// kept and asked with fstat, as a lookup of its path for every export cost more than the
+// answer: a rewrite shows in the size or the modification time, a file renamed over or removed
+// in its link count, and the path is then opened anew. The cache lives as long as the library
+// stays loaded.
 struct ProfileCache {
   std::string path;
+  int fd = -1;
   off_t size = -1;
   timespec mtime{};
   std::vector<std::string> lines;
+
+  ~ProfileCache() { Drop(); }
+  void Drop() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    size = -1;
+    lines.clear();
+  }
+  bool Changed(const struct stat& st) const {
+    return size != st.st_size || mtime.tv_sec != st.st_mtim.tv_sec ||
+           mtime.tv_nsec != st.st_mtim.tv_nsec;
+  }
+  // Reads the lines of the open file (comment lines left out, line ends cut).
+  bool Read(const struct stat& st) {
+    std::string text;
+    char chunk[4096];
+    off_t at = 0;
+    for (;;) {
+      ssize_t n = pread(fd, chunk, sizeof chunk, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      text.append(chunk, static_cast<size_t>(n));
+      at += n;
+    }
+    lines.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t eol = text.find('\n', pos);
+      std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+      pos = eol == std::string::npos ? text.size() : eol + 1;
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+      if (line.empty() || line[0] != '#') lines.push_back(std::move(line));
+    }
+    size = st.st_size;
+    mtime = st.st_mtim;
+    return true;
+  }
 };
 
 // The raw value of `key` in the profile at `path`, looked up under the cache's lock (two checks
@@ -65,24 +109,22 @@ struct ProfileCache {
 std::optional<std::string> FindRaw(const char* path, const char* key) {
   static ProfileCache cache;
   static std::mutex mu;
-  struct stat st {};
-  if (stat(path, &st) != 0) return std::nullopt;
   std::lock_guard lock(mu);
-  if (cache.path != path || cache.size != st.st_size || cache.mtime.tv_sec != st.st_mtim.tv_sec ||
-      cache.mtime.tv_nsec != st.st_mtim.tv_nsec) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return std::nullopt;
-    cache.lines.clear();
-    char line[4096];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-      size_t n = std::strlen(line);
-      while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-      if (line[0] != '#') cache.lines.emplace_back(line, n);
-    }
-    std::fclose(f);
+  struct stat st {};
+  bool fresh = cache.fd >= 0 && cache.path == path && fstat(cache.fd, &st) == 0 &&
+               st.st_nlink > 0;
+  if (!fresh) {
+    cache.Drop();
     cache.path = path;
-    cache.size = st.st_size;
-    cache.mtime = st.st_mtim;
+    cache.fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (cache.fd < 0 || fstat(cache.fd, &st) != 0) {
+      cache.Drop();
+      return std::nullopt;
+    }
+  }
+  if ((!fresh || cache.Changed(st)) && !cache.Read(st)) {
+    cache.Drop();
+    return std::nullopt;
   }
   const size_t klen = std::strlen(key);
   for (const std::string& line : cache.lines) {
