@@ -10,23 +10,31 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace {
 
+// A file kept loaded, with the exports asked of it so far (null for one it lacks): a resident
+// file's symbols do not change, and the probe asks for the same thirty on every call.
+struct Resident {
+  void* dl = nullptr;
+  std::map<std::string, FARPROC, std::less<>> exports;
+};
+
 struct Module {
-  void* dl = nullptr;                         // dlopen handle, or null for a fake
-  std::optional<win32::FakeExports> fake;     // set for a fake module
+  Resident* file = nullptr;                // the loaded file, or null for a fake
+  std::optional<win32::FakeExports> fake;  // set for a fake module
 };
 
 struct Registry {
   std::mutex mu;
   std::map<std::string, win32::FakeExports> fakes;
   std::map<const Module*, std::unique_ptr<Module>> open;
-  std::map<std::string, void*> resident;  // path -> dlopen handle, kept until unload
+  std::map<std::string, Resident> resident;  // by path, kept until unload
   std::vector<std::string>* load_watch = nullptr;
 
   ~Registry() {
-    for (auto& [path, dl] : resident) dlclose(dl);
+    for (auto& [path, file] : resident) dlclose(file.dl);
   }
 };
 
@@ -51,13 +59,12 @@ HMODULE LoadLibraryA(LPCSTR path) {
     // A bare name would make dlopen search the library path; only a path is accepted.
     if (std::string(path).find('/') == std::string::npos) return nullptr;
     auto res = r.resident.find(path);
-    if (res != r.resident.end()) {
-      m->dl = res->second;
-    } else {
-      m->dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-      if (m->dl == nullptr) return nullptr;
-      r.resident.emplace(path, m->dl);
+    if (res == r.resident.end()) {
+      void* dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+      if (dl == nullptr) return nullptr;
+      res = r.resident.emplace(path, Resident{dl, {}}).first;
     }
+    m->file = &res->second;
   }
   Module* raw = m.get();
   r.open.emplace(raw, std::move(m));
@@ -76,7 +83,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     auto e = m.fake->find(name);
     return e == m.fake->end() ? nullptr : e->second;
   }
-  return reinterpret_cast<FARPROC>(dlsym(m.dl, name));
+  auto e = m.file->exports.find(std::string_view(name));
+  if (e == m.file->exports.end()) {
+    e = m.file->exports.emplace(name, reinterpret_cast<FARPROC>(dlsym(m.file->dl, name))).first;
+  }
+  return e->second;
 }
 
 BOOL FreeLibrary(HMODULE module) {
