@@ -84,6 +84,27 @@ TEST_F(Siblings, AnswerFromTheProfileInCodePage936) {
   EXPECT_STREQ(buf, "Windows XP");
 }
 
+// The doubles keep the profile open between lookups: a file put in its place by a rename (of
+// the same size, so only the new file tells) or removed is noticed all the same.
+TEST_F(Siblings, AProfileRenamedOverOrRemovedIsReadAnew) {
+  char buf[256];
+  auto query_os = Get<broadband::TextFn>(ulvane_, "queryOS");
+  Profile("queryOS=A\n");
+  query_os(buf);
+  EXPECT_STREQ(buf, "A");
+  const auto next = folder_ / "next.txt";
+  std::ofstream(next, std::ios::binary) << "queryOS=B\n";
+  std::filesystem::rename(next, profile_);
+  query_os(buf);
+  EXPECT_STREQ(buf, "B");
+  std::filesystem::remove(profile_);
+  query_os(buf);
+  EXPECT_STRNE(buf, "B");  // Linux answers now
+  Profile("queryOS=C\n");
+  query_os(buf);
+  EXPECT_STREQ(buf, "C");
+}
+
 TEST_F(Siblings, LongValuesStayInsideTheirBuffers) {
   std::string chinese;
   for (int i = 0; i < 200; ++i) chinese += "是";

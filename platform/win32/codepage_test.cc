@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/win32/error.h"
 
@@ -142,6 +145,40 @@ TEST_F(CodePageTest, StatefulPagesShiftBackBeforeAReplacementAndCountExactly) {
   const std::u16string w = u"\u4E2D\u5F63a";
   std::string s = ToBytes(50220, w);
   EXPECT_EQ("\x1B$BCf\x1B(B?a", s);
+}
+
+// Descriptors are reused from one conversion to the next: one cut short in a shifted state
+// must not leave that state to the next conversion, in either direction.
+TEST_F(CodePageTest, AConversionCutShortLeavesNoShiftStateBehind) {
+  char b[2];
+  EXPECT_EQ(0, WideCharToMultiByte(50220, 0, u"\u4E2D", 1, b, 2, nullptr, nullptr));
+  EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+  EXPECT_EQ("a", ToBytes(50220, u"a"));
+  char16_t w[1];
+  EXPECT_EQ(0, MultiByteToWideChar(50220, 0, "\x1B$BCfCf", 7, w, 1));
+  EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+  EXPECT_EQ(u"Cf", ToWide(50220, "Cf"));
+}
+
+TEST_F(CodePageTest, ConversionsOnSeveralThreadsAtOnceStayApart) {
+  const std::string texts[] = {"\xD6\xD0\xCE\xC4 one", "two \xCA\xC7", "\xB7\xF1 three"};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string& text = texts[t % 3];
+      const std::u16string want = t % 3 == 0 ? u"\u4E2D\u6587 one"
+                                  : t % 3 == 1 ? u"two \u662F"
+                                               : u"\u5426 three";
+      for (int i = 0; i < 300; ++i) {
+        char16_t w[32] = {};
+        int n = MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), w, 32);
+        if (std::u16string(w, static_cast<size_t>(n > 0 ? n : 0)) != want) ++wrong;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(CodePageTest, CountingMatchesConvertingOnLongInput) {
