@@ -11,3 +11,8 @@ dorvex_test(quality_checkwindow_test
   SOURCES test_checkwindow_db.cc w_dorvex_test.cc check_layout_test.cc
   drilldown_test.cc item_list_test.cc findings_test.cc w_selectpc_test.cc demo_community_test.cc
   LIBS quality_checkwindow client_db)
+
+# The window with the client's toolbar in a person's live session.
+dorvex_test(quality_checkwindow_live_test
+  SOURCES test_checkwindow_db.cc toolbar_live_test.cc
+  LIBS quality_checkwindow client_db pb_live)

@@ -53,16 +53,66 @@ pb::ui::Ref<w_main>& CurrentFrame() {
   return frame;
 }
 
+// The buttons' state is the toolbar's inner working: scripts see only uf_setenabled, logged as
+// the call, so the writes that build and switch the buttons stay out of the recorder.
+class Unrecorded {
+ public:
+  Unrecorded() : recorder_(pb::ui::Runtime::Current().recorder()), was_(recorder_.recording()) {
+    recorder_.Stop();
+  }
+  ~Unrecorded() {
+    if (was_) recorder_.Start();
+  }
+  Unrecorded(const Unrecorded&) = delete;
+  Unrecorded& operator=(const Unrecorded&) = delete;
+
+ private:
+  pb::ui::PropertyRecorder& recorder_;
+  bool was_;
+};
+
+// Captions as the clerks know them, in the order of kToolbarButtonNames.
+constexpr std::u16string_view kCaptions[] = {u"检索", u"增加", u"修改", u"删除", u"显示",
+                                             u"预览", u"排序", u"过滤", u"关闭"};
+static_assert(std::size(kCaptions) == std::size(kToolbarButtonNames));
+
+// A button is 56 x 24 pixels, the strip's two-pixel margin around the row (units).
+constexpr int kButtonLeft = 9, kButtonTop = 8, kButtonWidth = 256, kButtonHeight = 96;
+
 }  // namespace
+
+uo_toolbar::uo_toolbar() : pb::ui::UserObject(u"uo_toolbar") {
+  const Unrecorded quiet;
+  SetBackColor(67108864);  // the button face
+  for (std::size_t i = 0; i < std::size(kToolbarButtonNames); ++i) {
+    auto& b = controls().Add<pb::ui::PictureButton>(std::u16string(kToolbarButtonNames[i]));
+    b.SetGeometry(kButtonLeft + static_cast<int>(i) * kButtonWidth, kButtonTop, kButtonWidth,
+                  kButtonHeight);
+    b.SetText(kCaptions[i]);
+  }
+}
 
 int uo_toolbar::uf_setenabled(std::u16string_view button, bool enabled) {
   calls_.push_back({std::u16string(button), enabled});
   pb::ui::RecordWrite(*this, u"uf_setenabled",
                       pb::Value::Text(std::u16string(button) + (enabled ? u"=true" : u"=false")));
+  if (pb::ui::PictureButton* b = Button(button)) {
+    const Unrecorded quiet;
+    b->SetEnabled(enabled);
+  }
   return 1;
 }
 
+pb::ui::PictureButton* uo_toolbar::Button(std::u16string_view name) const {
+  const std::u16string key = pb::ui::LowerName(name);
+  for (const auto& c : controls().all()) {
+    if (pb::ui::LowerName(c->name()) == key) return dynamic_cast<pb::ui::PictureButton*>(c.get());
+  }
+  return nullptr;
+}
+
 bool uo_toolbar::IsEnabled(std::u16string_view button) const {
+  if (const pb::ui::PictureButton* b = Button(button)) return b->Enabled();
   for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) {
     if (pb::ui::LowerName(it->button) == pb::ui::LowerName(button)) return it->enabled;
   }
@@ -82,6 +132,13 @@ w_main::w_main() : pb::ui::Window(u"w_main", pb::ui::WindowType::MDIHelp) {
   SetProperty(u"resizable", pb::Value::Bool(true));
   dw_tool = &controls().Add<uo_toolbar>(u"dw_tool");
   dw_tool->SetGeometry(0, 0, kFrameWidth - kEdgesAcross, kToolbarHeight);
+  // The close button closes the active sheet as the platform closes a window: its close script
+  // runs (a window that switched the toolbar hands it back there).
+  dw_tool->Button(u"p_close")->On(u"clicked", [this](pb::ui::EventContext&) -> long {
+    pb::ui::Ref<pb::ui::Window> sheet = GetActiveSheet();
+    if (sheet.IsValid()) pb::ui::Close(*sheet);
+    return 0;
+  });
   On(u"resize", [this](pb::ui::EventContext&) -> long {
     dw_tool->SetWidth(std::max(Width() - kEdgesAcross, 0));
     return 0;

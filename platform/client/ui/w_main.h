@@ -1,6 +1,8 @@
 // w_main: the client's main frame, as far as the library's windows use it: its toolbar dw_tool
 // (uf_setenabled), its module menu data store ids_menu and its function wf_open, which opens a
-// menu entry's window as a sheet of the frame.
+// menu entry's window as a sheet of the frame. Of the toolbar's buttons only "p_close" acts: it
+// closes the active sheet; the client's record pages have no retrieve, edit, print, sort or
+// filter of their own for the other eight to start.
 //
 // Windows are opened by the entry's window name (ts_sysinfo.stringpara) through a process-wide
 // registry of window classes, so that a library window (w_dorvex, w_waitdeal) becomes openable
@@ -17,26 +19,35 @@
 #include <vector>
 
 #include "platform/pb/dw_engine.h"
-#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_control.h"
 #include "platform/pb/ui_window.h"
 
 namespace client {
 
-// The frame's toolbar. Every uf_setenabled call is kept in calls() and written to the property
-// recorder as "dw_tool.uf_setenabled" with the text "<button>=true|false".
-class uo_toolbar : public pb::ui::DataWindowControl {
+// The frame's toolbar: a strip of nine buttons, named as the library's windows switch them
+// (kToolbarButtonNames, left to right), each a picture button with a short caption. Every
+// uf_setenabled call is kept in calls() and written to the property recorder as
+// "dw_tool.uf_setenabled" with the text "<button>=true|false"; a call that names one of the nine
+// enables or disables that button, so that a disabled one draws greyed and takes no click.
+inline constexpr std::u16string_view kToolbarButtonNames[] = {
+    u"p_retrieve", u"p_add",     u"p_modify", u"p_del",  u"p_setshow",
+    u"p_preview",  u"p_sorter",  u"p_filter", u"p_close"};
+
+class uo_toolbar : public pb::ui::UserObject {
  public:
   struct Call {
     std::u16string button;
     bool enabled;
     friend bool operator==(const Call&, const Call&) = default;
   };
-  uo_toolbar() : pb::ui::DataWindowControl(u"uo_toolbar") {}
+  uo_toolbar();
 
   // Enables or disables the named button. Returns 1.
   int uf_setenabled(std::u16string_view button, bool enabled);
   // Whether the named button is enabled; a button never switched is enabled.
   bool IsEnabled(std::u16string_view button) const;
+  // One of the nine buttons by name (any case), or nullptr.
+  pb::ui::PictureButton* Button(std::u16string_view name) const;
   const std::vector<Call>& calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
 

@@ -138,6 +138,8 @@ desktop.addEventListener("click", (ev) => {
   const control = controlAt(ev.target, win);
   if (ev.target.closest("[data-close]")) { act({ do: "close", window: Number(win.dataset.window) }); return; }
   if (!control) return;
+  // A greyed button takes no click, as on the platform.
+  if (control.hasAttribute("data-disabled")) return;
   const closeMark = ev.target.closest("[data-closetab]");
   if (closeMark) { act({ do: "closetab", ...target(win, control), index: Number(closeMark.dataset.closetab) }); return; }
   const header = ev.target.closest("[data-tab]");
