@@ -4,8 +4,9 @@
 Seeds a small demo community on the demo's day, starts `dorvex ui` on it, opens the printed
 address in headless Chromium and works as a clerk would: answers the reminder's box, opens the
 check window from the module menu, runs the check on template batch 1, answers the rate's box,
-looks at findings and items, resizes the window, runs the pending scan, picks a category and
-corrects identity-card numbers from the right-click menu. After each step it asserts what the
+looks at findings and items, resizes the window, runs the pending scan, picks a category,
+corrects identity-card numbers from the right-click menu and closes the sheets from the
+toolbar. After each step it asserts what the
 clerk sees (captions, rows, boxes) and keeps a screenshot, step-NN-name.png, in the output
 directory. At the end it stops the server with Ctrl-C and checks that it exits cleanly.
 
@@ -383,6 +384,29 @@ def correct_cards(s):
     s.shot("corrected")
 
 
+def toolbar_close(s):
+    # The pending window's open left the toolbar with only its close button on: a greyed button
+    # sends nothing, the close button closes the active sheet and then the one below it.
+    s.driver.execute_script(
+        "window.actsSent = 0; const send = window.fetch;"
+        "window.fetch = (url, init) => { if (url === '/act') window.actsSent++;"
+        " return send(url, init); };")
+    snap = s.snapshot()
+    assert text(snap, "w_main", "p_add") == "增加", snap["windows"]["w_main"]["controls"]
+    assert text(snap, "w_main", "p_close") == "关闭", snap["windows"]["w_main"]["controls"]
+    s.click("w_main", "p_add")
+    assert s.driver.execute_script("return window.actsSent") == 0, "a greyed button sent a click"
+    s.shot("toolbar")
+    s.click("w_main", "p_close")
+    s.until("the pending window closed",
+            lambda p: "w_waitdeal" not in p["windows"] and "w_dorvex" in p["windows"])
+    s.click("w_main", "p_close")
+    snap = s.until("the check window closed", lambda p: "w_dorvex" not in p["windows"] and p)
+    assert s.driver.execute_script("return window.actsSent") == 2
+    assert snap["status"] == "", snap["status"]
+    s.shot("sheets-closed")
+
+
 def server_ends(s):
     s.server.send_signal(signal.SIGINT)
     try:
@@ -397,7 +421,7 @@ def server_ends(s):
 
 STEPS = [reminder_box, open_check_window, click_check, confirm_batch, rate_box,
          narrowed_and_first_page, click_finding, select_other_item, resize_window, pending_scan,
-         click_category, server_ends]
+         click_category, toolbar_close, server_ends]
 # Written, and joining STEPS (after click_category) once the popup menu waits for the person:
 # correct_cards.
 

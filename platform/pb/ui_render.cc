@@ -168,20 +168,13 @@ void DrawPictureButton(Canvas& c, const PictureButton& b, const Rect& r) {
   if (label.empty() && has_picture) label = PictureStem(picture.text());
   TextStyle s = StyleOf(b);
   // A disabled button is marked, so that the page sends no click from it, and its caption is
-  // etched as the platform greys it: grey over a white copy one pixel down and right.
+  // etched as the platform greys it: grey with a white copy one pixel down and right.
   const bool enabled = b.Enabled();
-  c.Begin(r, Id(b.name()), "", enabled ? "" : " data-disabled");
-  if (enabled) {
-    c.Button({0, 0, r.w, r.h}, label, s, false);
-  } else {
-    c.Button({0, 0, r.w, r.h}, u"", s, false);
-    s.align = Align::Center;
-    s.middle = true;
-    s.color = SystemRgb(kButtonHighlight);
-    c.Text({3, 3, r.w - 4, r.h - 4}, label, s);
-    s.color = SystemRgb(kGrayText);
-    c.Text({2, 2, r.w - 4, r.h - 4}, label, s);
-  }
+  if (!enabled) s.color = SystemRgb(kGrayText);
+  c.Begin(r, Id(b.name()),
+          enabled ? "" : "text-shadow:1px 1px 0 " + CssColor(SystemRgb(kButtonHighlight)),
+          enabled ? "" : " data-disabled");
+  c.Button({0, 0, r.w, r.h}, label, s, false);
   if (has_picture) {
     // Where the picture would be: a dashed frame inside the face.
     c.Raw("<div class=\"b\" style=\"" + paint::Place(Inset({0, 0, r.w, r.h}, 4)) +

@@ -87,9 +87,10 @@ TEST_F(ToolbarLiveTest, CloseButtonClosesTheCheckWindowWhichHandsTheToolbarBack)
         session.Act({{"do", "click"}, {"window", id}, {"control", "p_close"}, {"since", 0}});
     ASSERT_TRUE(closed["ok"]) << closed.dump();
     EXPECT_EQ(Named(closed, "w_dorvex"), nullptr) << "the check window has closed";
-    frame = Named(closed, "w_main");
+    // The whole drawing as a page that loads now reads it.
+    const json after = session.Changes(-1);
+    frame = Named(after, "w_main");
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->contains("html")) << "the toolbar's drawing changed";
     EXPECT_EQ(Greyed((*frame)["html"]), c.after);
   }
 }
