@@ -213,10 +213,7 @@ inline bool Within16(const char* p) {
   return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
 }
 
-inline bool LeadsAreHigh(const TokenCursor& c) {
-  const LeadRanges& r = *c.leadRanges;
-  return r.count == 0 || (r.count > 0 && r.lo[0] >= 0x80);
-}
+inline bool LeadsAreHigh(const TokenCursor& c) { return c.leadRanges->high; }
 
 DORVEX_XML_BLOCK_READ __m128i Bytes(const char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -294,6 +291,22 @@ std::int32_t AttributeNameEnd(const TokenCursor& c, std::int32_t q) {
 std::int32_t SkipQuoted(const TokenCursor&, std::int32_t q, char) { return q; }
 
 #endif
+
+// Two names of n bytes in the text that ends at `end` (its terminator) are spelled alike. Most
+// names are short, so those of up to 8 bytes are compared as one word where both words lie in
+// the text, instead of by a library call.
+inline bool SameName(const char* a, const char* b, std::int32_t n, const char* end) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (n >= 0 && n <= 8 && a + 8 <= end + 1 && b + 8 <= end + 1) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    const std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    return ((x ^ y) & mask) == 0;
+  }
+#endif
+  return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+}
 
 // The nodes that make up most documents, taken without the state machine: whitespace before a
 // tag, text, end tags without whitespace, and start tags whose attributes are plain names with
@@ -792,7 +805,7 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       // Most end tags close the innermost element with the same spelling: one comparison.
       size_t k = 0;
       if (open.depth() >= 1 && !ignoreCase && open.innermost().length == n &&
-          std::memcmp(name, t + open.innermost().offset, static_cast<size_t>(n)) == 0) {
+          SameName(name, t + open.innermost().offset, n, t + len)) {
         k = open.depth();
       } else {
         k = open.FindClosed(cursor.tokenStart, n);

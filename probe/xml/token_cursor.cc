@@ -69,6 +69,7 @@ const ScanTables& TablesFor(const unsigned char* leads) {
       ++r.count;
       b = e + 1;
     }
+    r.high = r.count == 0 || (r.count > 0 && r.lo[0] >= 0x80);
     tables.built = leads;
   }
   return tables;

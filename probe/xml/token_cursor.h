@@ -34,6 +34,7 @@ inline constexpr unsigned char kClassUnquotedStop = 0x20;  // whitespace, '<', '
 // that ends text ('<', '>', NUL), and the scan falls back to the byte table.
 struct LeadRanges {
   int count = 0;
+  bool high = true;  // every lead byte is above 0x7F (count 0: there are none)
   unsigned char lo[3] = {};
   unsigned char span[3] = {};
 };
