@@ -49,7 +49,7 @@ TEST_F(ToolbarLiveTest, CloseButtonClosesTheCheckWindowWhichHandsTheToolbarBack)
                                        "p_setshow",  "p_preview", "p_sorter", "p_filter"};
   struct Case {
     const char* what;
-    bool page_current;             // a record page is the client's current one at the close
+    bool page_current;            // a record page is the client's current one at the close
     std::set<std::string> after;  // greyed once the window has closed
   };
   const Case cases[] = {

@@ -30,8 +30,8 @@ namespace client {
 // "dw_tool.uf_setenabled" with the text "<button>=true|false"; a call that names one of the nine
 // enables or disables that button, so that a disabled one draws greyed and takes no click.
 inline constexpr std::u16string_view kToolbarButtonNames[] = {
-    u"p_retrieve", u"p_add",     u"p_modify", u"p_del",  u"p_setshow",
-    u"p_preview",  u"p_sorter",  u"p_filter", u"p_close"};
+    u"p_retrieve", u"p_add",    u"p_modify", u"p_del",  u"p_setshow",
+    u"p_preview",  u"p_sorter", u"p_filter", u"p_close"};
 
 class uo_toolbar : public pb::ui::UserObject {
  public:
