@@ -99,6 +99,18 @@ class Runtime {
   // queued action is handed to it after the posted events have run; it returns once the
   // window has closed (or gives up, and the window is closed from its title bar).
   void SetModalLoop(std::function<void(Window&)> loop) { modal_loop_ = std::move(loop); }
+  // The person's popup menus: when set, a popup menu for which the scripted user has no queued
+  // choice is handed to it with the position it popped at; it returns the item the person
+  // picked, or nullptr when the person dismissed the menu.
+  using MenuPerson = std::function<Menu*(Menu& menu, int x, int y)>;
+  void SetMenuPerson(MenuPerson person) { menu_person_ = std::move(person); }
+  const MenuPerson& menu_person() const { return menu_person_; }
+  // Something a person watches while a script runs (a progress bar) was drawn anew: the
+  // display, when one is set, may show it before the script returns.
+  void SetRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+  void Repaint() {
+    if (repaint_) repaint_();
+  }
 
   // --- services -----------------------------------------------------------------------------
   MessageObject& message() { return message_; }
@@ -163,6 +175,8 @@ class Runtime {
   std::deque<std::u16string> menu_choices_;
   std::vector<std::u16string> user_log_;
   std::function<void(Window&)> modal_loop_;
+  MenuPerson menu_person_;
+  std::function<void()> repaint_;
 };
 
 // Installs a fresh runtime as the current one for its lifetime (tests). Windows still open

@@ -226,8 +226,10 @@ int SingleLineEdit::Type(std::u16string_view text) {
 }
 
 void HProgressBar::SetPosition(std::int32_t v) {
+  const bool moved = v != position_;
   position_ = v;
   RecordWrite(*this, u"position", Value::Long(v));
+  if (moved) Runtime::Current().Repaint();
 }
 void HProgressBar::SetMaxPosition(std::int32_t v) {
   max_ = v;

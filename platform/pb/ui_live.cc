@@ -139,7 +139,7 @@ nlohmann::json LiveSession::ChangesLocked(long since) const {
     windows.push_back(std::move(w));
   }
   json out = {{"version", version_}, {"windows", std::move(windows)}, {"box", box_},
-              {"menu", menu_}};
+              {"popup", popup_}, {"menu", menu_}};
   if (stopping_) out["ended"] = true;
   return out;
 }
@@ -169,6 +169,8 @@ void LiveSession::Main() {
   Runtime& rt = Runtime::Current();
   rt.message_boxes().SetPerson([this](const MessageBoxRecord& box) { return AnswerBox(box); });
   rt.SetModalLoop([this](Window& w) { ModalLoop(w); });
+  rt.SetMenuPerson([this](Menu& m, int x, int y) { return PickFromPopup(m, x, y); });
+  rt.SetRepaint([this] { Repaint(); });
   if (options_.start) options_.start();
   RunPostedUntilIdle();
   FitMaximizedSheets();
@@ -187,6 +189,8 @@ void LiveSession::Main() {
   if (options_.stop) options_.stop();
   rt.message_boxes().SetPerson({});
   rt.SetModalLoop({});
+  rt.SetMenuPerson({});
+  rt.SetRepaint({});
   std::lock_guard lock(mutex_);
   for (auto& job : queue_) {
     job->reply.set_value({{"ok", false}, {"error", "the session has ended"}});
@@ -239,6 +243,91 @@ int LiveSession::AnswerBox(const MessageBoxRecord& box) {
   return answer;
 }
 
+namespace {
+
+// The items a person sees in a popped-up menu, depth-first: hidden items and what lies below
+// them are left out.
+void PopupItems(const Menu& menu, int depth, bool enabled, json& out) {
+  for (const auto& item : menu.Item()) {
+    if (!item->Visible()) continue;
+    const bool on = enabled && item->Enabled();
+    out.push_back({{"item", Utf8(item->name())},
+                   {"text", Utf8(item->Text())},
+                   {"enabled", on},
+                   {"separator", item->Text() == u"-"},
+                   {"depth", depth}});
+    PopupItems(*item, depth + 1, on, out);
+  }
+}
+
+// The item of `menu` named `name` that a person can click: shown, enabled, and so is every
+// item above it up to `menu`.
+const Menu* Clickable(const Menu& menu, const Menu* item) {
+  for (const Menu* m = item; m != nullptr && m != &menu; m = m->parent_menu()) {
+    if (!m->Visible() || !m->Enabled()) return nullptr;
+  }
+  return item;
+}
+
+}  // namespace
+
+Menu* LiveSession::PickFromPopup(Menu& menu, int x, int y) {
+  // The pointer's position is in units from the left and top of the window it was over.
+  int left = 0, top = 0;
+  Window* over = menu.ParentWindow().get();
+  if (over == nullptr || !over->IsOpen()) over = acting_.get();
+  {
+    std::lock_guard lock(mutex_);
+    for (const Drawn& d : drawn_) {
+      if (d.window.get() == over) {
+        left = d.info.value("left", 0);
+        top = d.info.value("top", 0);
+      }
+    }
+    json items = json::array();
+    PopupItems(menu, 0, true, items);
+    popup_ = {{"x", left + kPageMargin + UnitsToPixelsX(x)},
+              {"y", top + kPageMargin + UnitsToPixelsY(y)},
+              {"items", std::move(items)}};
+  }
+  Settle();
+  Menu* picked = nullptr;
+  while (std::unique_ptr<Job> job = Next()) {
+    running_ = std::move(job);
+    const json& a = running_->action;
+    if (TextOf(a, "do") != "popup") {
+      Settle("a menu is open");
+      continue;
+    }
+    const std::string name = TextOf(a, "item");
+    if (name.empty()) break;  // dismissed
+    const std::optional<std::u16string> name16 = Utf8ToUtf16Strict(name);
+    Menu* item = name16 ? menu.Find(*name16) : nullptr;
+    if (item == nullptr || Clickable(menu, item) == nullptr) {
+      // A disabled item does not close the menu: the person can still pick another.
+      Settle(item == nullptr ? "the menu has no item " + name : "the item " + name + " is disabled");
+      continue;
+    }
+    picked = item;
+    break;
+  }
+  // The job that picked is told of the outcome once the script has run on.
+  std::lock_guard lock(mutex_);
+  popup_ = nullptr;
+  return picked;
+}
+
+// A progress bar moved while a script runs: the page is shown it, at most once per interval.
+void LiveSession::Repaint() {
+  // Before the start's first drawing the session's owner still waits for it: a drawing now
+  // would let the owner go on while the start is half done.
+  if (!started_) return;
+  const auto now = options_.clock();
+  if (now - last_repaint_ < options_.repaint_every) return;
+  last_repaint_ = now;
+  Publish();
+}
+
 void LiveSession::ModalLoop(Window& w) {
   modal_stack_.emplace_back(&w);
   Settle();
@@ -283,6 +372,7 @@ std::string LiveSession::Run(const json& action, Window* modal) {
   if (!action.is_object()) return "an action is a JSON object";
   const std::string verb = TextOf(action, "do");
   if (verb == "answer") return "no message box is waiting";
+  if (verb == "popup") return "no menu is open";
   if (verb == "menu") {
     if (modal != nullptr) return "a response window is open";
     if (!options_.open_entry) return "there is no menu";
@@ -295,6 +385,7 @@ std::string LiveSession::Run(const json& action, Window* modal) {
   Window* w = WindowById(action, error);
   if (w == nullptr) return error;
   if (modal != nullptr && w != modal) return "a response window is open";
+  acting_ = Ref<Window>(w);
   if (verb == "close") return w->CloseFromTitleBar() == 1 ? "" : "the window cannot close";
   if (verb == "resize") {
     // The page drags in pixels; the window's layout works in units.
@@ -470,8 +561,9 @@ void LiveSession::Publish() {
     changed = changed || d.version == next;
   }
   for (std::size_t i = 0; !changed && i < now.size(); ++i) changed = now[i].id != drawn_[i].id;
-  if (box_ != published_box_) changed = true;
+  if (box_ != published_box_ || popup_ != published_popup_) changed = true;
   published_box_ = box_;
+  published_popup_ = popup_;
   drawn_ = std::move(now);
   if (!started_) {
     started_ = true;

@@ -11,7 +11,9 @@
 // without a queued scripted action, block the script that opened them on the session's thread:
 // the thread keeps taking actions from the queue, answers the box or runs the actions aimed at
 // the response window, and refuses every other action, as the platform's modal loop does. A page
-// reloaded meanwhile reads the same state, the box still waiting.
+// reloaded meanwhile reads the same state, the box still waiting. A popup menu without a
+// queued choice waits the same way for the person's pick ({"do":"popup","item":NAME}, or ""
+// to dismiss it); the page is told of it under "popup".
 //
 // What the page is told: each open window drawn by the renderer (ui_render.h) at its place (a
 // sheet in its frame, a response window centred over the window opened before it), the version
@@ -36,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/pb/ui_menu.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/ui_object.h"
 #include "platform/pb/ui_window.h"
@@ -52,6 +55,11 @@ struct LiveOptions {
   std::function<int(const std::string& entry)> open_entry;
   // The menu the page shows: [{"entry":"...","title":"..."}, ...] (run on the session's thread).
   std::function<nlohmann::json()> menu;
+  // The clock that paces drawing while a script runs (tests drive it by hand), and the least
+  // time between two such drawings: a progress bar moved in a loop is shown moving without
+  // drawing every step. The state at the script's end is always drawn.
+  std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
+  std::chrono::milliseconds repaint_every{100};
 };
 
 class LiveSession {
@@ -120,6 +128,8 @@ class LiveSession {
   // Publishes and answers the job that waits for the outcome of the running script.
   void Settle(const std::string& error = "");
   int AnswerBox(const MessageBoxRecord& box);
+  Menu* PickFromPopup(Menu& menu, int x, int y);
+  void Repaint();
   void ModalLoop(Window& w);
   int IdOf(Window& w);
   Window* WindowById(const nlohmann::json& action, std::string& error);
@@ -134,6 +144,8 @@ class LiveSession {
   int next_id_ = 1;
   std::unique_ptr<Job> running_;  // the job whose outcome is still to be told
   std::vector<Ref<Window>> modal_stack_;
+  Ref<Window> acting_;  // the window the running action is aimed at
+  std::chrono::steady_clock::time_point last_repaint_{};
   std::optional<MessageBoxRecord> box_record_;  // the box waiting for the person
 
   mutable std::mutex mutex_;
@@ -146,6 +158,8 @@ class LiveSession {
   std::vector<Drawn> drawn_;
   nlohmann::json box_;  // null when no box waits
   nlohmann::json published_box_;
+  nlohmann::json popup_;  // null when no popup menu waits
+  nlohmann::json published_popup_;
   nlohmann::json menu_ = nlohmann::json::array();  // the box as last published
   std::thread thread_;
 };

@@ -12,6 +12,8 @@
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_dwcontrol.h"
 #include "platform/pb/ui_fragments.h"
+#include "platform/pb/ui_menu.h"
+#include "platform/pb/ui_render.h"
 #include "platform/pb/ui_units.h"
 #include "platform/pb/utf.h"
 
@@ -523,6 +525,191 @@ TEST(LiveSessionTest, AHugeListSendsOnlyTheRowsShown) {
   EXPECT_NE(session.Act(On("scroll", "dw_rec", {{"row", 1'000'001}}))["error"].get<std::string>().find(
                 "rows 1 to 1000000"),
             std::string::npos);
+}
+
+// --- popup menus and a progress bar moving while a script runs --------------------------------
+
+// A window whose list pops a menu on a right click: an item, a separator, a disabled item, a
+// submenu with an item of its own, and a hidden item. Its button moves a progress bar in a loop.
+class w_pop : public Window {
+ public:
+  w_pop() : Window(u"w_pop") {
+    SetWidth(2000);
+    SetHeight(1200);
+    out = &controls().Add<StaticText>(u"st_out");
+    out->SetGeometry(0, 900, 1500, 80);
+    auto& list = controls().Add<StaticText>(u"st_list");
+    list.SetGeometry(0, 0, 1500, 800);
+    bar = &controls().Add<HProgressBar>(u"hpb_1");
+    bar->SetGeometry(0, 1000, 1500, 60);
+    bar->SetPosition(5);  // drawn with its fill, the element that carries its id
+    auto& run = controls().Add<PictureButton>(u"pb_run");
+    run.SetGeometry(1600, 1000, 300, 100);
+    menu = std::make_unique<Menu>(u"m_pop");
+    Menu& top = menu->Append(u"m_top", u"纠正");
+    Pick(top.Append(u"m_a", u"修改(&A)"));
+    top.Append(u"m_sep", u"-");
+    Pick(top.Append(u"m_off", u"不可用")).SetEnabled(false);
+    Menu& sub = top.Append(u"m_sub", u"更多");
+    Pick(sub.Append(u"m_deep", u"深处"));
+    Pick(top.Append(u"m_hidden", u"隐藏")).SetVisible(false);
+    list.On(u"rbuttondown", [this](EventContext&) {
+      out->SetText(u"before pop");
+      menu->Item()[0]->PopMenu(100, 200);
+      out->SetText(out->Text() + u", after pop");
+      return 0L;
+    });
+    run.On(u"clicked", [this](EventContext&) {
+      for (int i = 1; i <= 10; ++i) {
+        bar->SetPosition(i * 10);
+        if (on_step) on_step(i);
+      }
+      return 0L;
+    });
+  }
+  ~w_pop() override { menu->Destroy(); }
+  StaticText* out = nullptr;
+  HProgressBar* bar = nullptr;
+  std::unique_ptr<Menu> menu;
+  std::function<void(int)> on_step;
+
+ private:
+  Menu& Pick(Menu& item) {
+    item.On(u"clicked", [this, &item](EventContext&) {
+      out->SetText(u"picked " + item.name());
+      return 0L;
+    });
+    return item;
+  }
+};
+
+LiveOptions PopOptions() {
+  LiveOptions o;
+  o.start = [] { Open<w_pop>(); };
+  o.stop = TestOptions().stop;
+  return o;
+}
+
+json Popup(const char* item) { return {{"do", "popup"}, {"item", item}}; }
+
+TEST(LiveSessionTest, APopupMenuWaitsForThePersonsPick) {
+  struct Step {
+    json action;
+    std::string error;  // "" for ok
+    bool waits;         // the popup still waits after the step
+    std::string shows;  // a text the reply must hold
+    std::string hides;
+  };
+  const json rclick = {{"do", "rclick"}, {"window", 1}, {"control", "st_list"}};
+  const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+      {"picked: the script goes on after the item's script",
+       {{rclick, "", true, "before pop", "after pop"},
+        {Popup("m_a"), "", false, "picked m_a, after pop", ""}}},
+      {"an item of a submenu",
+       {{rclick, "", true, "", ""}, {Popup("m_deep"), "", false, "picked m_deep, after pop", ""}}},
+      {"dismissed: nothing is picked",
+       {{rclick, "", true, "", ""}, {Popup(""), "", false, "before pop, after pop", "picked"}}},
+      {"while it waits every other action is refused and it keeps waiting",
+       {{rclick, "", true, "", ""},
+        {Click("pb_run"), "a menu is open", true, "", ""},
+        {Answer(1), "a menu is open", true, "", ""},
+        {{{"do", "menu"}, {"entry", "9"}}, "a menu is open", true, "", ""},
+        {Popup("m_off"), "the item m_off is disabled", true, "", "picked"},
+        {Popup("m_hidden"), "the item m_hidden is disabled", true, "", "picked"},
+        {Popup("m_none"), "the menu has no item m_none", true, "", ""},
+        {Popup("m_a"), "", false, "picked m_a", ""}}},
+      {"a pick with no menu open is refused",
+       {{Popup("m_a"), "no menu is open", false, "", ""}, {Popup(""), "no menu is open", false, "", ""}}},
+  };
+  for (const auto& [name, steps] : cases) {
+    SCOPED_TRACE(name);
+    LiveSession session(PopOptions());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      const Step& s = steps[i];
+      const json reply = session.Act(s.action);
+      const std::string text = reply.dump();
+      EXPECT_EQ(reply["ok"].get<bool>(), s.error.empty()) << text;
+      if (!s.error.empty()) {
+        EXPECT_EQ(reply.value("error", ""), s.error);
+      }
+      EXPECT_EQ(!reply["popup"].is_null(), s.waits) << text;
+      if (!s.shows.empty()) {
+        EXPECT_NE(text.find(s.shows), std::string::npos) << text;
+      }
+      if (!s.hides.empty()) {
+        EXPECT_EQ(text.find(s.hides), std::string::npos) << text;
+      }
+    }
+  }
+}
+
+// The page is told the items a person sees, depth-first, and where the menu popped up.
+TEST(LiveSessionTest, APopupListsTheShownItemsDepthFirst) {
+  LiveSession session(PopOptions());
+  const json popup = session.Act({{"do", "rclick"}, {"window", 1}, {"control", "st_list"}})["popup"];
+  ASSERT_TRUE(popup.is_object());
+  std::vector<std::string> rows;
+  for (const json& it : popup["items"]) {
+    rows.push_back(it["item"].get<std::string>() + " " + it["text"].get<std::string>() + " " +
+                   std::to_string(it["depth"].get<int>()) + (it["enabled"] ? "" : " off") +
+                   (it["separator"] ? " sep" : ""));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"m_a 修改(&A) 0", "m_sep - 0 sep", "m_off 不可用 0 off",
+                                            "m_sub 更多 0", "m_deep 深处 1"}));
+  // At the pointer: 100 and 200 units into the window's drawing.
+  EXPECT_EQ(popup["x"], session.Changes(-1)["windows"][0]["left"].get<int>() + kPageMargin +
+                            UnitsToPixelsX(100));
+  EXPECT_EQ(popup["y"], session.Changes(-1)["windows"][0]["top"].get<int>() + kPageMargin +
+                            UnitsToPixelsY(200));
+  // A page reloaded meanwhile finds it waiting.
+  EXPECT_EQ(session.Changes(-1)["popup"], popup);
+  session.Act(Popup(""));
+}
+
+// A progress bar moved in a loop is drawn while the script runs, paced by the clock: with the
+// clock moving 50 ms a step and drawings at least 100 ms apart, every other step is shown.
+TEST(LiveSessionTest, AProgressBarMovesWhileTheScriptRuns) {
+  auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1));
+  LiveSession* live = nullptr;
+  long before = 0;
+  std::vector<long> versions;
+  std::vector<std::string> bars;
+  LiveOptions o = PopOptions();
+  o.clock = [now] { return *now; };
+  o.start = [&] {
+    Open<w_pop>()->on_step = [&](int) {
+      const json seen = live->Changes(versions.empty() ? before : versions.back());
+      versions.push_back(seen["version"]);
+      if (seen["windows"][0].contains("controls")) {
+        bars.push_back(seen["windows"][0]["controls"].value("hpb_1", ""));
+      }
+      *now += std::chrono::milliseconds(50);
+    };
+  };
+  LiveSession session(std::move(o));
+  live = &session;
+  before = session.version();
+  json run = Click("pb_run");
+  run["since"] = before;
+  const json reply = session.Act(run);
+  ASSERT_EQ(versions.size(), 10u);
+  // Steps 1, 3, 5, 7 and 9 were drawn, each a version of its own with the bar moved.
+  std::vector<long> drawn;
+  for (long v : versions) {
+    if (drawn.empty() ? v > before : v > drawn.back()) drawn.push_back(v);
+  }
+  EXPECT_EQ(drawn.size(), 5u) << ::testing::PrintToString(versions);
+  ASSERT_EQ(bars.size(), 5u);
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    EXPECT_FALSE(bars[i].empty());
+    if (i > 0) {
+      EXPECT_NE(bars[i], bars[i - 1]);
+    }
+  }
+  // The last position is drawn once the script has run, whatever the clock says.
+  EXPECT_GT(reply["version"].get<long>(), drawn.back());
+  EXPECT_TRUE(reply["windows"][0]["controls"].contains("hpb_1")) << reply.dump();
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ int Menu::PopMenu(int x, int y) {
               Value::Text(pb::StringOf(Value::Long(x)) + u"," + pb::StringOf(Value::Long(y))));
   if (std::optional<std::u16string> choice = rt.TakeMenuChoice()) {
     if (Menu* item = Find(*choice)) item->Click();
+  } else if (rt.menu_person()) {
+    if (Menu* item = rt.menu_person()(*this, x, y)) item->Click();
   }
   return 1;
 }

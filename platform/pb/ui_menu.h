@@ -12,7 +12,8 @@
 // item reads its top menu's. PopMenu records the pop and then lets the user pick: the next
 // choice queued with Runtime::QueueMenuChoice names an item of the popped menu (any depth);
 // that item is clicked when it and every item above it are enabled and visible. With no choice
-// queued the user dismisses the menu.
+// queued, a person's menu hook (Runtime::SetMenuPerson) picks instead, when one is set;
+// otherwise the user dismisses the menu.
 #pragma once
 
 #include <memory>

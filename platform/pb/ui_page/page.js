@@ -37,6 +37,7 @@ function apply(changes) {
     if (!listed.has(id)) { el.remove(); shown.delete(id); }
   }
   drawBox(changes.box);
+  if ("popup" in changes) drawPopup(changes.popup);
   decorate(changes.windows);
   if (changes.ended) statusLine.textContent = "会话已结束";
   version = stale ? -1 : Math.max(version, changes.version);
@@ -79,6 +80,48 @@ function drawBox(box) {
   layer.replaceChildren(el);
   const chosen = el.querySelector("button[data-default]");
   if (chosen) setTimeout(() => chosen.focus(), 0);
+}
+
+// A popped-up menu: its items as the server lists them, depth-first, a submenu's items indented
+// under their item. A layer over the desktop takes every click while it waits: a click outside
+// the menu dismisses it.
+function drawPopup(popup) {
+  let layer = document.getElementById("popuplayer");
+  if (!popup) { if (layer) layer.remove(); return; }
+  const key = JSON.stringify(popup);
+  if (layer && layer.dataset.key === key) return;
+  if (!layer) {
+    layer = document.createElement("div");
+    layer.id = "popuplayer";
+    layer.addEventListener("click", (ev) => {
+      const item = ev.target.closest("#popup [data-item]");
+      if (!item) { if (!ev.target.closest("#popup")) act({ do: "popup", item: "" }); return; }
+      if (item.hasAttribute("data-disabled") || item.classList.contains("sep")) return;
+      act({ do: "popup", item: item.dataset.item });
+    });
+    layer.addEventListener("contextmenu", (ev) => { ev.preventDefault(); act({ do: "popup", item: "" }); });
+    desktop.appendChild(layer);
+  }
+  layer.dataset.key = key;
+  const menu = document.createElement("div");
+  menu.id = "popup";
+  menu.setAttribute("role", "menu");
+  menu.style.left = popup.x + "px";
+  menu.style.top = popup.y + "px";
+  for (const it of popup.items) {
+    const row = document.createElement("div");
+    row.dataset.item = it.item;
+    if (it.separator) {
+      row.className = "sep";
+    } else {
+      row.style.paddingLeft = 18 + 14 * it.depth + "px";
+      row.setAttribute("role", "menuitem");
+      row.textContent = it.text.replace(/&(.)/g, "$1");
+    }
+    if (!it.enabled) row.setAttribute("data-disabled", "");
+    menu.appendChild(row);
+  }
+  layer.replaceChildren(menu);
 }
 
 async function act(action) {
