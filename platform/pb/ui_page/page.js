@@ -10,6 +10,9 @@ const shown = new Map();  // window id -> its element on the desktop
 
 function apply(changes) {
   if (!changes || typeof changes.version !== "number") return;
+  // A poll answered while a script ran can arrive after the reply of the action that ended it:
+  // drawing it would put back what the page has already left (a box not yet shown, say).
+  if (changes.version < version) return;
   if (changes.menu) drawMenu(changes.menu);
   const listed = new Set();
   let stale = false;  // a fragment found no element: the whole drawing is asked for again
