@@ -69,6 +69,9 @@ UiServer::UiServer(LiveSession& session, std::string secret)
     : session_(session), secret_(std::move(secret)), server_(std::make_unique<httplib::Server>()) {
   httplib::Server& s = *server_;
   s.set_payload_max_length(64 * 1024);
+  // A reply is written in pieces (headers, then the body): without this the second waits for
+  // the page's acknowledgement of the first, tens of milliseconds on loopback.
+  s.set_tcp_nodelay(true);
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     Harden(res);
     if (!Allowed(req.get_header_value("Host"), req.get_header_value("Origin"))) {
