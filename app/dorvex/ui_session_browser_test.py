@@ -3,12 +3,12 @@
 
 Seeds a small demo community on the demo's day, starts `dorvex ui` on it, opens the printed
 address in headless Chromium and works as a clerk would: answers the reminder's box, opens the
-check window from the module menu, runs the check on template batch 1, answers the rate's box,
-looks at findings and items, resizes the window, runs the pending scan, picks a category,
-corrects identity-card numbers from the right-click menu and closes the sheets from the
-toolbar. After each step it asserts what the
-clerk sees (captions, rows, boxes) and keeps a screenshot, step-NN-name.png, in the output
-directory. At the end it stops the server with Ctrl-C and checks that it exits cleanly.
+check window from the module menu, runs the check on the batch the batch window offers, answers
+the rate's box, looks at findings and items, resizes the window, runs the pending scan, picks a
+category, corrects identity-card numbers from the right-click menu and closes the sheets from
+the toolbar. After each step it asserts what the clerk sees (captions, rows, boxes) and keeps a
+screenshot, step-NN-name.png, in the output directory. At the end it stops the server with
+Ctrl-C and checks that it exits cleanly.
 
 Every wait polls the page (WebDriverWait); nothing sleeps a fixed time.
 
@@ -27,6 +27,7 @@ import tempfile
 TODAY = "2026-12-21"
 PERSONS = "300"
 WAIT = 10  # seconds a step may take to show its outcome
+RUN_WAIT = 60  # the same for the check, which runs every item of the batch
 SKIP = 77
 
 
@@ -141,7 +142,7 @@ class Session:
     def snapshot(self):
         return self.driver.execute_script(SNAPSHOT_JS)
 
-    def until(self, what, test):
+    def until(self, what, test, wait=WAIT):
         """Polls the page until test(snapshot) gives a true value, and returns it."""
         last = {}
 
@@ -150,7 +151,7 @@ class Session:
             return test(last["snap"])
 
         try:
-            return WebDriverWait(self.driver, WAIT, poll_frequency=0.05).until(probe)
+            return WebDriverWait(self.driver, wait, poll_frequency=0.05).until(probe)
         except TimeoutException:
             snap = last.get("snap", {})
             raise AssertionError("the page never showed %s; it shows windows %s, box %s, "
@@ -263,7 +264,8 @@ def confirm_batch(s):
 
 
 def rate_box(s):
-    box = s.until("the rate's box", lambda p: p["box"] and "合格率" in p["box"]["text"] and p["box"])
+    box = s.until("the rate's box", lambda p: p["box"] and "合格率" in p["box"]["text"] and p["box"],
+                  RUN_WAIT)
     s.shot("rate-box")
     s.answer(1)
     s.until("the rate's box answered", lambda p: p["box"] is None)
@@ -333,7 +335,7 @@ def pending_scan(s):
     s.until("the pending window", lambda p: rows(p, "w_waitdeal", "dw_head"))
     s.shot("pending-window")
     s.click("w_waitdeal", "cb_check")
-    box = s.until("the scan's total", lambda p: p["box"])
+    box = s.until("the scan's total", lambda p: p["box"], RUN_WAIT)
     s.shot("pending-total")
     s.answer(1)
     snap = s.until("the categories", lambda p: p["box"] is None
@@ -421,9 +423,7 @@ def server_ends(s):
 
 STEPS = [reminder_box, open_check_window, click_check, confirm_batch, rate_box,
          narrowed_and_first_page, click_finding, select_other_item, resize_window, pending_scan,
-         click_category, toolbar_close, server_ends]
-# Written, and joining STEPS (after click_category) once the popup menu waits for the person:
-# correct_cards.
+         click_category, correct_cards, toolbar_close, server_ends]
 
 
 def main():
