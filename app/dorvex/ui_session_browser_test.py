@@ -47,6 +47,8 @@ if CHROMIUM is None:
     sys.exit(SKIP)
 
 from selenium import webdriver  # noqa: E402  (only once the browser is known to be there)
+from selenium.common.exceptions import NoSuchElementException  # noqa: E402
+from selenium.common.exceptions import StaleElementReferenceException  # noqa: E402
 from selenium.common.exceptions import TimeoutException  # noqa: E402
 from selenium.webdriver import ActionChains  # noqa: E402
 from selenium.webdriver.chrome.options import Options  # noqa: E402
@@ -171,19 +173,39 @@ class Session:
             css += " [data-row='%d']" % row
         return self.driver.find_element(By.CSS_SELECTOR, css)
 
+    def press(self, what, find, act=None):
+        """Clicks (or act()s on) the element find() gives. The page may draw it anew between
+        finding and clicking (a poll's reply replaces what changed); then it is found again."""
+        def attempt(_):
+            el = find()
+            if el is None:
+                return False
+            (act or (lambda e: e.click()))(el)
+            return True
+
+        try:
+            WebDriverWait(self.driver, WAIT, poll_frequency=0.05,
+                          ignored_exceptions=[StaleElementReferenceException,
+                                              NoSuchElementException]).until(attempt)
+        except TimeoutException:
+            raise AssertionError("the page has no %s to click" % what)
+
     def click(self, window, control, row=None):
-        self.element(window, control, row).click()
+        self.press("%s.%s row %s" % (window, control, row),
+                   lambda: self.element(window, control, row))
 
     def menu(self, title):
-        for b in self.driver.find_elements(By.CSS_SELECTOR, "#menu button"):
-            if b.text == title:
-                b.click()
-                return
-        raise AssertionError("the module menu has no entry %r" % title)
+        def find():
+            for b in self.driver.find_elements(By.CSS_SELECTOR, "#menu button"):
+                if b.text == title:
+                    return b
+            return None
+
+        self.press("module-menu entry %r" % title, find)
 
     def answer(self, button):
-        self.driver.find_element(
-            By.CSS_SELECTOR, "#boxlayer .box button[data-button='%d']" % button).click()
+        self.press("box button %d" % button, lambda: self.driver.find_element(
+            By.CSS_SELECTOR, "#boxlayer .box button[data-button='%d']" % button))
 
 
 # --- what a clerk sees ------------------------------------------------------------------------
@@ -264,11 +286,13 @@ def confirm_batch(s):
 
 
 def rate_box(s):
-    box = s.until("the rate's box", lambda p: p["box"] and "合格率" in p["box"]["text"] and p["box"],
-                  RUN_WAIT)
+    box = s.until("the rate's box", lambda p: p["box"] and p["box"]["text"].startswith("数据合格率为")
+                  and p["box"], RUN_WAIT)
+    assert box["title"] == "提示信息" and re.fullmatch(r"数据合格率为[\d.]+!", box["text"]), box
     s.shot("rate-box")
     s.answer(1)
-    s.until("the rate's box answered", lambda p: p["box"] is None)
+    snap = s.until("the rate's box answered", lambda p: p["box"] is None and p)
+    assert box["text"] == "数据合格率为%s!" % text(snap, "w_dorvex", "sle_degree"), box
 
 
 def narrowed_and_first_page(s):
@@ -318,9 +342,10 @@ def resize_window(s):
     # The check window fills the frame: the clerk sizes the frame by its grip, and the sheet's
     # layout follows.
     before = s.snapshot()["windows"]
-    grip = s.driver.find_element(
-        By.CSS_SELECTOR, "#desktop > .win[data-window='%d'] .grip" % before["w_main"]["id"])
-    ActionChains(s.driver).click_and_hold(grip).move_by_offset(150, 40).release().perform()
+    s.press("the frame's grip", lambda: s.driver.find_element(
+        By.CSS_SELECTOR, "#desktop > .win[data-window='%d'] .grip" % before["w_main"]["id"]),
+        lambda grip: ActionChains(s.driver).click_and_hold(grip).move_by_offset(150, 40)
+        .release().perform())
     snap = s.until("the frame larger",
                    lambda p: p["windows"]["w_main"]["width"] > before["w_main"]["width"] + 100
                    and p)
@@ -335,14 +360,14 @@ def pending_scan(s):
     s.until("the pending window", lambda p: rows(p, "w_waitdeal", "dw_head"))
     s.shot("pending-window")
     s.click("w_waitdeal", "cb_check")
-    box = s.until("the scan's total", lambda p: p["box"], RUN_WAIT)
+    box = s.until("the scan's total", lambda p: p["box"] and p["box"]["text"].startswith("待办数量为")
+                  and p["box"], RUN_WAIT)
     s.shot("pending-total")
     s.answer(1)
     snap = s.until("the categories", lambda p: p["box"] is None
                    and rows(p, "w_waitdeal", "dw_detail") and text(p, "w_waitdeal", "sle_degree")
                    and p)
-    total = text(snap, "w_waitdeal", "sle_degree")
-    assert total and total in box["text"], (total, box)
+    assert box["text"] == "待办数量为%s!" % text(snap, "w_waitdeal", "sle_degree"), box
 
 
 def click_category(s):
@@ -372,12 +397,14 @@ def correct_cards(s):
                    and any(c.endswith("x") for c in cards(p, "w_waitdeal")) and p)
     lowered = [c for c in cards(snap, "w_waitdeal") if c.endswith("x")]
     first = rows(snap, "w_waitdeal", "dw_content")[0]["row"]
-    ActionChains(s.driver).context_click(s.element("w_waitdeal", "dw_content", first)).perform()
+    s.press("a person's record", lambda: s.element("w_waitdeal", "dw_content", first),
+            lambda el: ActionChains(s.driver).context_click(el).perform())
     popup = s.until("the correction menu", lambda p: p["popup"])
     offered = {i["text"]: i for i in popup}
     assert "修改身份证号末位x为X" in offered and not offered["修改身份证号末位x为X"]["disabled"], popup
     s.shot("correction-menu")
-    s.driver.find_element(By.CSS_SELECTOR, "#popup [data-item='m_sfzh_x']").click()
+    s.press("the correction", lambda: s.driver.find_element(
+        By.CSS_SELECTOR, "#popup [data-item='m_sfzh_x']"))
     snap = s.until("the numbers corrected",
                    lambda p: p["popup"] is None and cards(p, "w_waitdeal")
                    and not any(c.endswith("x") for c in cards(p, "w_waitdeal")) and p)
