@@ -410,12 +410,21 @@ std::string LiveSession::Run(const json& action, Window* modal) {
       if (action.contains("row") && !NumberOf(action, "row", 0, 2'000'000'000, row)) {
         return "row is a whole number from 0";
       }
+      // Where the pointer was, in pixels from the control's corner, when the page tells it: the
+      // events take it in units (a popup menu opens there).
+      long px = 0, py = 0;
+      if ((action.contains("x") && !NumberOf(action, "x", 0, 8192, px)) ||
+          (action.contains("y") && !NumberOf(action, "y", 0, 8192, py))) {
+        return "x and y are pixels from 0 to 8192";
+      }
+      const int x = PixelsToUnitsX(static_cast<std::int32_t>(px));
+      const int y = PixelsToUnitsY(static_cast<std::int32_t>(py));
       if (verb == "click") {
-        dw->Click(row);
+        dw->Click(row, x, y);
       } else if (verb == "dblclick") {
-        dw->DoubleClick(row);
+        dw->DoubleClick(row, x, y);
       } else {
-        dw->RButtonDown(row);
+        dw->RButtonDown(row, x, y);
       }
       return "";
     }

@@ -363,7 +363,11 @@ class w_rec : public Window {
     bar->SetGeometry(0, 1200, 1500, 60);
     auto said = [this](const char* what) {
       return [this, what](EventContext& e) {
-        out->SetText(Utf8ToUtf16(std::string(what) + " " + std::to_string(e.long_arg(2))));
+        std::string at;
+        if (e.long_arg(0) != 0 || e.long_arg(1) != 0) {
+          at = " at " + std::to_string(e.long_arg(0)) + "," + std::to_string(e.long_arg(1));
+        }
+        out->SetText(Utf8ToUtf16(std::string(what) + " " + std::to_string(e.long_arg(2)) + at));
         return 0L;
       };
     };
@@ -428,7 +432,10 @@ TEST(LiveSessionTest, NewVerbsAndWhatTheirRepliesCarry) {
        {{On("dblclick", "dw_rec", {{"row", 3}}), "", {"st_out"}, "double 3"}}},
       {"a right click on a row raises rbuttondown",
        {{On("rclick", "dw_rec", {{"row", 2}}), "", {"st_out"}, "right 2"},
-        {On("rclick", "dw_rec"), "", {"st_out"}, "right 0"}}},
+        {On("rclick", "dw_rec"), "", {"st_out"}, "right 0"},
+        // The pointer's place in pixels comes to the event in units: 7 pixels are 30 units.
+        {On("rclick", "dw_rec", {{"row", 2}, {"x", 7}, {"y", 10}}), "", {"st_out"}, "right 2 at 30,40"},
+        {On("rclick", "dw_rec", {{"row", 2}, {"x", -1}}), "x and y are pixels", {}, ""}}},
       {"other controls get the event by name; a disabled one is refused",
        {{On("dblclick", "st_hit"), "", {"st_out"}, "hit double"},
         {On("rclick", "st_hit"), "", {"st_out"}, "hit right"},
