@@ -57,7 +57,12 @@ function replaceControls(el, controls) {
   return all;
 }
 
+// Every reply carries the menu: it is drawn again only when it changed, so that a button the
+// person is pressing is not swapped for a copy between the press and the release.
 function drawMenu(entries) {
+  const key = JSON.stringify(entries);
+  if (menuBar.dataset.key === key) return;
+  menuBar.dataset.key = key;
   menuBar.replaceChildren();
   for (const e of entries) {
     const b = document.createElement("button");
