@@ -72,6 +72,9 @@ UiServer::UiServer(LiveSession& session, std::string secret)
   // A reply is written in pieces (headers, then the body): without this the second waits for
   // the page's acknowledgement of the first, tens of milliseconds on loopback.
   s.set_tcp_nodelay(true);
+  // One page keeps one or two connections open for the whole session; the library's default
+  // closes them every five requests, and each new one costs a handshake.
+  s.set_keep_alive_max_count(100000);
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     Harden(res);
     if (!Allowed(req.get_header_value("Host"), req.get_header_value("Origin"))) {
