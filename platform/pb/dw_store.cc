@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 #include "platform/pb/strings.h"
 #include "platform/pb/utf.h"
@@ -166,6 +167,86 @@ std::optional<DateTime> DateTimeOf(std::u16string_view s) {
 
 }  // namespace
 
+namespace store_pool {
+namespace {
+
+// Few sizes ever occur (the columns' chunks of each element size and the arena's), so a bucket
+// is found by a short scan.
+struct Bucket {
+  std::size_t bytes;
+  std::vector<void*> blocks;
+};
+
+struct Pool {
+  std::mutex mu;
+  std::vector<Bucket> buckets;
+  std::size_t kept = 0;
+};
+
+// Never destroyed: stores that outlive static destruction still give their blocks back.
+Pool& ThePool() {
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+}  // namespace
+
+void* Take(std::size_t bytes) {
+  if (bytes < kMinPooledBytes) return ::operator new(bytes);
+  std::vector<std::pair<void*, std::size_t>> drop;
+  {
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mu);
+    for (Bucket& b : pool.buckets) {
+      if (b.bytes == bytes && !b.blocks.empty()) {
+        void* p = b.blocks.back();
+        b.blocks.pop_back();
+        pool.kept -= bytes;
+        return p;
+      }
+    }
+    std::size_t freed = 0;
+    for (Bucket& b : pool.buckets) {
+      while (freed < bytes && !b.blocks.empty()) {
+        drop.emplace_back(b.blocks.back(), b.bytes);
+        b.blocks.pop_back();
+        pool.kept -= b.bytes;
+        freed += b.bytes;
+      }
+    }
+  }
+  for (auto [p, n] : drop) ::operator delete(p, n);
+  return ::operator new(bytes);
+}
+
+void Give(void* p, std::size_t bytes) noexcept {
+  if (bytes >= kMinPooledBytes) {
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mu);
+    if (pool.kept + bytes <= kPooledBytesMax) {
+      auto it = std::find_if(pool.buckets.begin(), pool.buckets.end(),
+                             [&](const Bucket& b) { return b.bytes == bytes; });
+      try {
+        if (it == pool.buckets.end()) it = pool.buckets.insert(it, Bucket{bytes, {}});
+        it->blocks.push_back(p);
+        pool.kept += bytes;
+        return;
+      } catch (const std::bad_alloc&) {
+        // No room to remember the block: it is simply freed.
+      }
+    }
+  }
+  ::operator delete(p, bytes);
+}
+
+std::size_t KeptBytes() {
+  Pool& pool = ThePool();
+  std::lock_guard lock(pool.mu);
+  return pool.kept;
+}
+
+}  // namespace store_pool
+
 DwStore::DwStore(std::vector<Kind> kinds) {
   cols_.reserve(kinds.size());
   for (Kind k : kinds) {
@@ -267,7 +348,7 @@ char16_t* DwStore::Allocate(std::size_t len, bool wide, std::uint64_t& ref) {
 char16_t* DwStore::AllocateChunk(std::size_t len, bool wide, std::uint64_t& ref) {
   const std::size_t units = UnitsFor(len, wide);
   if (len >= kBig || units > kArenaChunk) {
-    arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    arena_.emplace_back(units);
     arena_size_.push_back(std::uint32_t(len));
     arena_bytes_ += units * 2;
     arena_used_ = arena_capacity_;  // the next short text opens a new shared chunk
@@ -277,7 +358,7 @@ char16_t* DwStore::AllocateChunk(std::size_t len, bool wide, std::uint64_t& ref)
   // Shared chunks double from 4096 units up to kArenaChunk.
   std::size_t cap = std::min(kArenaChunk, std::max<std::size_t>(4096, arena_capacity_ * 2));
   while (cap < units) cap *= 2;
-  arena_.push_back(std::make_unique_for_overwrite<char16_t[]>(cap));
+  arena_.emplace_back(cap);
   arena_size_.push_back(0);
   arena_bytes_ += cap * 2;
   arena_used_ = units;

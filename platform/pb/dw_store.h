@@ -16,13 +16,69 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
 #include "platform/pb/value.h"
 
 namespace pb {
+
+// Memory for the stores' large blocks. A check run retrieves the same large row sets again and
+// again, and every Reset would give their blocks back to the kernel only for the next Retrieve
+// to fault as many fresh zeroed pages in. So blocks of kMinPooledBytes or more that a store
+// frees are kept, by size, for the next store that asks for that size, up to kPooledBytesMax
+// in all, shared by every session of the process. A request the pool cannot serve first gives
+// back at least as many kept bytes as it takes, so that what is kept never raises the peak
+// by more than one block: memory a different shape of rows would not use again is not held.
+namespace store_pool {
+inline constexpr std::size_t kMinPooledBytes = std::size_t{64} << 10;
+inline constexpr std::size_t kPooledBytesMax = std::size_t{256} << 20;
+void* Take(std::size_t bytes);
+void Give(void* p, std::size_t bytes) noexcept;
+// Bytes kept now, for tests and memory figures.
+std::size_t KeptBytes();
+}  // namespace store_pool
+
+// An owned array of n elements from the pool; the elements are default-initialized (left
+// undefined when trivial), as new T[n] would leave them.
+template <class T>
+class StoreBlock {
+  static_assert(std::is_trivially_destructible_v<T>);
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+ public:
+  StoreBlock() = default;
+  explicit StoreBlock(std::size_t n)
+      : p_(static_cast<T*>(store_pool::Take(n * sizeof(T)))), n_(n) {
+    std::uninitialized_default_construct_n(p_, n);
+  }
+  StoreBlock(StoreBlock&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr; o.n_ = 0; }
+  StoreBlock& operator=(StoreBlock&& o) noexcept {
+    if (this != &o) {
+      reset();
+      p_ = o.p_;
+      n_ = o.n_;
+      o.p_ = nullptr;
+      o.n_ = 0;
+    }
+    return *this;
+  }
+  ~StoreBlock() { reset(); }
+  void reset() noexcept {
+    if (p_) store_pool::Give(p_, n_ * sizeof(T));
+    p_ = nullptr;
+    n_ = 0;
+  }
+  T* get() const { return p_; }
+  T& operator[](std::size_t i) const { return p_[i]; }
+
+ private:
+  T* p_ = nullptr;
+  std::size_t n_ = 0;
+};
 
 // A vector that grows by chunks of 2^14 elements; elements past the first chunk never move.
 // The first chunk starts small and doubles, so that the many small DataWindows of a window cost
@@ -71,13 +127,13 @@ class ChunkedVector {
  private:
   void Grow() {
     if (size_ >= kChunk) {
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+      chunks_.emplace_back(kChunk);
       tail_ = chunks_.back().get();
       end_ = tail_ + kChunk;
       return;
     }
     const std::size_t cap = first_capacity_ == 0 ? 64 : first_capacity_ * 2;
-    auto bigger = std::make_unique_for_overwrite<T[]>(cap);
+    StoreBlock<T> bigger(cap);
     for (std::size_t i = 0; i < size_; ++i) bigger[i] = chunks_[0][i];
     if (chunks_.empty()) chunks_.push_back(std::move(bigger));
     else chunks_[0] = std::move(bigger);
@@ -86,7 +142,7 @@ class ChunkedVector {
     end_ = chunks_[0].get() + cap;
   }
 
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<StoreBlock<T>> chunks_;
   std::size_t size_ = 0;
   std::size_t first_capacity_ = 0;
   // Where the next element goes and the end of its chunk; equal when the next push must grow.
@@ -181,7 +237,7 @@ class DwStore {
   std::size_t size_ = 0;
   // Text arena: chunks of kArenaChunk units; a long text gets a chunk of its own, whose size
   // entry is then the text's length.
-  std::vector<std::unique_ptr<char16_t[]>> arena_;
+  std::vector<StoreBlock<char16_t>> arena_;
   std::vector<std::uint32_t> arena_size_;
   std::size_t arena_used_ = 0;             // units used in the last shared chunk
   std::size_t arena_capacity_ = 0;         // units of the last shared chunk

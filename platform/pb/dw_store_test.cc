@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <thread>
+#include <vector>
+
 #include "platform/pb/strings.h"
 #include "platform/pb/utf.h"
 
@@ -165,6 +169,118 @@ TEST(DwStore, ShortTextsOnEitherSideOfTheInlineLength) {
   s.SetNull(1, 0);
   EXPECT_TRUE(s.IsNull(1, 0));
   EXPECT_EQ(s.Get(1, 0), Value::Null(Kind::Text));
+}
+
+
+// Cleared and destroyed stores hand their blocks to the next ones: a refilled store, and one that
+// lives beside it, must read exactly what each stored, whatever the blocks held before.
+TEST(DwStore, BlocksReusedAfterClearHoldOnlyTheNewRows) {
+  const std::vector<Kind> kinds = {Kind::Text, Kind::Long, Kind::Number, Kind::Decimal,
+                                   Kind::DateTime, Kind::Text};
+  auto fill = [](DwStore& s, std::uint32_t rows, int seed) {
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      const std::uint32_t slot = s.AppendRow();
+      if ((r + seed) % 3 == 0) continue;  // left null
+      const std::string t = "row " + std::to_string(r * 7 + seed) + " of a long text";
+      s.SetTextUtf8(slot, 0, t);
+      s.SetInt(slot, 1, std::int32_t(r + seed));
+      s.SetDouble(slot, 2, r * 0.5 + seed);
+      s.SetDecimal(slot, 3, Decimal::FromLong(r + seed));
+      s.SetDateTime(slot, 4, DateTime{Date{std::int32_t(2460000 + r)}, seed});
+      s.SetTextUtf8(slot, 5, r % 2 ? "x" : "\xe7\xac\xac \xe7\xac\xac \xe7\xac\xac");
+    }
+  };
+  auto check = [](const DwStore& s, std::uint32_t rows, int seed) {
+    ASSERT_EQ(s.size(), rows);
+    std::u16string scratch;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      const bool null = (r + seed) % 3 == 0;
+      for (int c = 0; c < s.column_count(); ++c)
+        ASSERT_EQ(s.IsNull(r, c), null) << "seed " << seed << " row " << r << " col " << c;
+      if (null) continue;
+      const std::string t = "row " + std::to_string(r * 7 + seed) + " of a long text";
+      ASSERT_EQ(s.GetText(r, 0, scratch), Utf8ToUtf16(t)) << seed << " " << r;
+      ASSERT_EQ(s.GetInt(r, 1), std::int32_t(r + seed));
+      ASSERT_EQ(s.GetDouble(r, 2), r * 0.5 + seed);
+      ASSERT_EQ(s.GetDecimal(r, 3), Decimal::FromLong(r + seed));
+      ASSERT_EQ(s.GetDateTime(r, 4), (DateTime{Date{std::int32_t(2460000 + r)}, seed}));
+      ASSERT_EQ(s.GetText(r, 5, scratch), r % 2 ? u"x" : u"第 第 第");
+    }
+  };
+  // Enough rows for many full column chunks and several arena chunks.
+  const std::uint32_t big = 150'000, smaller = 90'001;
+  DwStore beside(kinds);
+  {
+    DwStore first(kinds);
+    fill(first, big, 0);
+    fill(beside, smaller, 4);
+    first.Clear();
+    fill(first, smaller, 1);  // fewer rows on reused blocks: nothing of the first fill shows
+    check(first, smaller, 1);
+    first.Clear();
+    fill(first, big, 2);
+    check(first, big, 2);
+  }
+  DwStore after(kinds);  // the destroyed store's blocks
+  fill(after, big, 5);
+  check(after, big, 5);
+  check(beside, smaller, 4);
+}
+
+TEST(StorePool, KeepsFreedBlocksWithinItsBound) {
+  using namespace store_pool;
+  const std::size_t block = kMinPooledBytes * 5 + 4096;  // a size no store asks for
+  // A block given back serves the next request of its size.
+  void* a = Take(block);
+  const std::size_t kept0 = KeptBytes();
+  std::memset(a, 1, block);
+  Give(a, block);
+  EXPECT_EQ(KeptBytes(), kept0 + block);
+  EXPECT_EQ(Take(block), a);
+  EXPECT_EQ(KeptBytes(), kept0);
+  // Small blocks are not kept.
+  void* small = Take(kMinPooledBytes - 16);
+  Give(small, kMinPooledBytes - 16);
+  EXPECT_EQ(KeptBytes(), kept0);
+  // A request of another size gives back at least what it takes.
+  Give(a, block);
+  void* other = Take(block * 2);
+  EXPECT_TRUE(KeptBytes() == 0 || KeptBytes() + block * 2 <= kept0 + block) << KeptBytes();
+  Give(other, block * 2);
+  // Never more than the bound, however much is given back.
+  std::vector<void*> many;
+  for (std::size_t n = 0; n * block <= kPooledBytesMax + block; ++n) many.push_back(Take(block));
+  for (void* p : many) Give(p, block);
+  EXPECT_LE(KeptBytes(), kPooledBytesMax);
+  EXPECT_GE(KeptBytes() + block, kPooledBytesMax);
+}
+
+// Sessions on several threads take and give blocks at once; a block must never be handed to
+// two owners (each thread checks that its blocks keep what it wrote).
+TEST(StorePool, ServesSeveralThreadsAtOnce) {
+  using namespace store_pool;
+  std::vector<std::thread> threads;
+  std::vector<int> faults(6, 0);
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([t, &faults] {
+      std::vector<std::pair<unsigned char*, std::size_t>> held;
+      for (int i = 0; i < 400; ++i) {
+        const std::size_t bytes = kMinPooledBytes << (i % 3);
+        auto* p = static_cast<unsigned char*>(Take(bytes));
+        std::memset(p, t + 1, bytes);
+        held.emplace_back(p, bytes);
+        if (held.size() > 3) {
+          auto [q, n] = held.front();
+          for (std::size_t k = 0; k < n; k += 4096) faults[t] += q[k] != t + 1;
+          Give(q, n);
+          held.erase(held.begin());
+        }
+      }
+      for (auto [q, n] : held) Give(q, n);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 6; ++t) EXPECT_EQ(faults[t], 0) << t;
 }
 
 }  // namespace
