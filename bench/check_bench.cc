@@ -58,6 +58,11 @@ void Fresh(const std::string& from, const std::string& to) {
 std::u16string RunCheck(const std::string& file, std::vector<std::string>* trace) {
   pb::ui::ScopedRuntime rt;
   client::LoadRecordViews(pb::DwRegistry::Global());
+  // Without its views the run checks nothing and would time an empty check as the real one.
+  if (!client::MissingRecordViews(pb::DwRegistry::Global()).empty()) {
+    std::fprintf(stderr, "the record views were not found (run the bench from its build tree)\n");
+    std::exit(1);
+  }
   client::ResetGlobals();
   if (!client::OpenClientDatabase(client::sqlca, file).empty()) std::exit(1);
   client::gl_userid = 1;

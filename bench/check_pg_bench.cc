@@ -73,6 +73,11 @@ void Fresh(PGconn* admin) {
 std::u16string RunCheck(const std::string& db, std::vector<Statement>* trace) {
   pb::ui::ScopedRuntime rt;
   client::LoadRecordViews(pb::DwRegistry::Global());
+  // Without its views the run checks nothing and would time an empty check as the real one.
+  if (!client::MissingRecordViews(pb::DwRegistry::Global()).empty()) {
+    std::fprintf(stderr, "the record views were not found (run the bench from its build tree)\n");
+    std::exit(1);
+  }
   client::ResetGlobals();
   if (const std::string e = client::OpenClientDatabase(client::sqlca, db); !e.empty()) {
     std::fprintf(stderr, "%s\n", e.c_str());
