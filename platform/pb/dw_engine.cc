@@ -517,10 +517,13 @@ long DwEngine::GetSelectedRow(long after) const {
 }
 
 int DwEngine::MoveFocus(long row) {
-  if (row == current_) return 1;
-  if (events.rowfocuschanging && events.rowfocuschanging(current_, row) == 1) return -1;
-  current_ = row;
-  if (events.rowfocuschanged) events.rowfocuschanged(row);
+  if (row != current_) {
+    if (events.rowfocuschanging && events.rowfocuschanging(current_, row) == 1) return -1;
+    current_ = row;
+    if (events.rowfocuschanged) events.rowfocuschanged(row);
+  }
+  // A script of rowfocuschanged may have moved on again: show the row that is current now.
+  if (events.rowshown) events.rowshown(current_);
   return 1;
 }
 

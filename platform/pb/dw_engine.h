@@ -51,6 +51,9 @@ struct DwEvents {
   // Before the current row changes; returning 1 refuses the change.
   std::function<int(long currentrow, long newrow)> rowfocuschanging;
   std::function<void(long currentrow)> rowfocuschanged;
+  // After SetRow or ScrollToRow made `row` current, or found it current already: the list
+  // brings that row into view (a silent change of the current row does not).
+  std::function<void(long row)> rowshown;
   // Before EditItem stores a user's entry: 0 accepts, 1 rejects (the item keeps its value),
   // 2 rejects without a message.
   std::function<int(long row, int column, std::u16string_view data)> itemchanged;

@@ -4,6 +4,8 @@
 // destroyed control answers every event with nothing, so the engine then decides alone.
 #include "platform/pb/ui_dwcontrol.h"
 
+#include <algorithm>
+
 namespace pb::ui {
 
 DataWindowControl::DataWindowControl(std::u16string class_name, const DwRegistry* registry)
@@ -16,6 +18,9 @@ DataWindowControl::DataWindowControl(std::u16string class_name, const DwRegistry
   engine_.events.rowfocuschanged = [this](long currentrow) {
     TriggerEvent(u"rowfocuschanged", {Value::Long(currentrow)});
   };
+  // The row to show is kept, not the first row of the page: how many rows fit depends on the
+  // control's size and the drawing, which may change before the next drawing.
+  engine_.events.rowshown = [this](long row) { row_to_show_ = row; };
   engine_.events.itemchanged = [this](long row, int column, std::u16string_view data) {
     return static_cast<int>(
         TriggerEvent(u"itemchanged",
@@ -66,6 +71,11 @@ long DataWindowControl::DoubleClick(long row, int xpos, int ypos, std::u16string
 long DataWindowControl::RButtonDown(long row, int xpos, int ypos, std::u16string_view dwo) {
   if (!alive() || !Visible() || !Enabled()) return -1;
   return Raise(u"rbuttondown", row, xpos, ypos, dwo);
+}
+
+void DataWindowControl::ScrollTo(long row) {
+  first_row_on_page_ = std::max(row, 1L);
+  row_to_show_ = 0;
 }
 
 int DataWindowControl::KeyTo(long row) {

@@ -41,9 +41,11 @@ class DataWindowControl : public Control {
   int SetRedraw(bool on) override;
 
   // The row the user scrolled to the top of the list (scroll bar or wheel; the current row
-  // stays where it is). 1 until the user scrolls; the renderer moves it so that the current
-  // row shows.
+  // stays where it is, even off the page). 1 until the user scrolls.
   long FirstRowOnPage() const { return first_row_on_page_; }
+  // The row the last SetRow / ScrollToRow / click / keyboard move made current, which the page
+  // must show (moving the first row on the page just enough); 0 once the user scrolled since.
+  long RowToShow() const { return row_to_show_; }
 
   // --- the user -----------------------------------------------------------------------------
   // Click in row `row` (0: outside the rows). Returns the clicked event's answer (0 when there
@@ -55,8 +57,9 @@ class DataWindowControl : public Control {
   int KeyTo(long row);
   // The user types `data` into row/column: the engine's EditItem (itemchanged runs).
   int Type(long row, DwCol column, std::u16string_view data);
-  // The user scrolls the list so that `row` is the first row on the page.
-  void ScrollTo(long row) { first_row_on_page_ = row; }
+  // The user scrolls the list so that `row` is the first row on the page (the drawing clamps
+  // it to the rows). The current row stays; it is no longer pulled into view.
+  void ScrollTo(long row);
 
  private:
   long Raise(std::u16string_view event, long row, int xpos, int ypos, std::u16string_view dwo);
@@ -64,6 +67,7 @@ class DataWindowControl : public Control {
   DwEngine engine_;
   std::u16string title_;
   long first_row_on_page_ = 1;
+  long row_to_show_ = 0;
 };
 
 }  // namespace pb::ui

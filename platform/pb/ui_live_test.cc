@@ -394,8 +394,8 @@ class w_rec : public Window {
   DwRegistry registry_;
 };
 
-// The list's current row is `current`: the renderer keeps the current row on the page, so the
-// person's scrolling moves the page only as far as that row stays in sight.
+// The list's current row is `current`, brought into view by a keyboard move; the person's
+// scrolling then moves the page freely and leaves that row where it is.
 LiveOptions RecordOptions(long rows, long current = 1) {
   LiveOptions o;
   o.start = [rows, current] { Open<w_rec>(rows)->dw->KeyTo(current); };
@@ -513,22 +513,37 @@ TEST(LiveSessionTest, FragmentsForAnOlderVersion) {
   EXPECT_EQ(Sent(session.Changes(v2)), (std::vector<std::string>{"html"}));
 }
 
-// Scrolling a list of a million rows sends the rows shown and nothing else.
-TEST(LiveSessionTest, AHugeListSendsOnlyTheRowsShown) {
-  LiveSession session(RecordOptions(1'000'000, 999'995));
-  const json reply = session.Act(On("scroll", "dw_rec", {{"row", 999'990}, {"since", session.version()}}));
-  ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump().substr(0, 500);
-  ASSERT_EQ(Sent(reply), (std::vector<std::string>{"dw_rec"}));
-  const std::string frag = reply["windows"][0]["controls"]["dw_rec"];
-  int rows = 0;
-  for (auto at = frag.find("data-row="); at != std::string::npos; at = frag.find("data-row=", at + 1)) {
-    ++rows;
+// Scrolling a list of a million rows away from its current row 1 sends the rows shown from
+// the scrolled row and nothing else; a scroll past the end stops at the last whole page.
+TEST(LiveSessionTest, AHugeListScrollsAwayFromItsCurrentRow) {
+  struct Case {
+    long to;
+    long first_drawn;  // the first data-row in the fragment
+  } cases[] = {{500'000, 500'000}, {2, 2}, {999'990, 999'990}, {1'000'000, 0}, {1, 1}};
+  LiveSession session(RecordOptions(1'000'000, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("scroll to " + std::to_string(c.to));
+    const json reply = session.Act(On("scroll", "dw_rec", {{"row", c.to}, {"since", session.version()}}));
+    ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump().substr(0, 500);
+    ASSERT_EQ(Sent(reply), (std::vector<std::string>{"dw_rec"}));
+    const std::string frag = reply["windows"][0]["controls"]["dw_rec"];
+    std::vector<long> rows;
+    for (auto at = frag.find("data-row=\""); at != std::string::npos; at = frag.find("data-row=\"", at + 1)) {
+      rows.push_back(std::stol(frag.substr(at + 10)));
+    }
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_LT(rows.size(), 40u);
+    if (c.first_drawn > 0) {
+      EXPECT_EQ(rows.front(), c.first_drawn);
+    } else {
+      // Past the end: the page ends with the last row and is otherwise full.
+      EXPECT_EQ(rows.back(), 1'000'000);
+      EXPECT_LT(rows.front(), 1'000'000 - 1);
+    }
+    // Row 1, still current, is drawn only on the page that starts there.
+    EXPECT_EQ(frag.find("data-row=\"1\"") != std::string::npos, rows.front() == 1);
+    EXPECT_LT(reply.dump().size(), 30'000u);
   }
-  EXPECT_GT(rows, 0);
-  EXPECT_LT(rows, 40);
-  EXPECT_NE(frag.find("data-row=\"999990\""), std::string::npos);
-  EXPECT_EQ(frag.find("data-row=\"1\""), std::string::npos);
-  EXPECT_LT(reply.dump().size(), 30'000u);
   EXPECT_NE(session.Act(On("scroll", "dw_rec", {{"row", 1'000'001}}))["error"].get<std::string>().find(
                 "rows 1 to 1000000"),
             std::string::npos);

@@ -225,13 +225,15 @@ long FirstRowOnPage(const DataWindowControl& dw, long rows_per_page) {
   const long n = dw.engine().RowCount();
   if (n <= 0) return 1;
   const long per_page = std::max(rows_per_page, 1L);
-  long first = std::clamp(dw.FirstRowOnPage(), 1L, n);
-  const long current = dw.engine().GetRow();
-  if (current >= 1 && current <= n) {
-    if (current < first) first = current;
-    if (current >= first + per_page) first = current - per_page + 1;
+  long first = dw.FirstRowOnPage();
+  // Only while that row is still current: a silent change since (a Retrieve) shows nothing new.
+  const long show = dw.RowToShow();
+  if (show >= 1 && show <= n && show == dw.engine().GetRow()) {
+    if (show < first) first = show;
+    if (show >= first + per_page) first = show - per_page + 1;
   }
-  return first;
+  // Never scrolled past the last whole page: the end of the list stays at the bottom.
+  return std::clamp(first, 1L, std::max(n - per_page + 1, 1L));
 }
 
 void DrawDataWindow(Canvas& c, const DataWindowControl& dw, const Rect& client) {

@@ -23,7 +23,8 @@ namespace pb::ui::render {
 void DrawDataWindow(paint::Canvas& canvas, const DataWindowControl& dw, const paint::Rect& client);
 
 // The first row on the page of `dw` whose detail area holds `rows_per_page` rows: the row the
-// user scrolled to, else 1, moved so that the current row shows.
+// user scrolled to, else 1, moved just enough to show the row the last row change made current
+// (unless the user scrolled since), and never past the last whole page.
 long FirstRowOnPage(const DataWindowControl& dw, long rows_per_page);
 
 }  // namespace pb::ui::render

@@ -251,20 +251,55 @@ TEST_F(RenderTest, OnlyTheRowsOnThePageAreDrawn) {
 }
 
 TEST_F(RenderTest, FirstRowOnThePage) {
+  // `then` says which came last: the user's scroll to `scrolled`, or the row change to
+  // `current`. A scroll leaves the current row where it is, even off the page; a row change
+  // moves the page just enough to show it. Four rows fit on the page.
+  enum Last { Scroll, RowChange };
   struct Case {
-    long rows, current, scrolled, first;
+    long rows, current, scrolled;
+    Last then;
+    long first;
   } cases[] = {
-      {0, 0, 1, 1},     {10, 1, 1, 1},    {10, 4, 1, 1},  {10, 5, 1, 2},  {10, 10, 1, 7},
-      {10, 3, 6, 3},    {10, 7, 6, 6},    {10, 9, 6, 6},  {10, 10, 6, 7}, {10, 1, 99, 1},
-      {10, 10, 99, 10}, {10, 1, -5, 1},
+      {0, 0, 1, Scroll, 1},       {10, 1, 1, Scroll, 1},       {10, 1, 5, Scroll, 5},
+      {10, 1, 7, Scroll, 7},      {10, 1, 8, Scroll, 7},       {10, 1, 99, Scroll, 7},
+      {10, 10, 1, Scroll, 1},     {10, 1, -5, Scroll, 1},      {10, 4, 1, RowChange, 1},
+      {10, 5, 1, RowChange, 2},   {10, 10, 1, RowChange, 7},   {10, 3, 6, RowChange, 3},
+      {10, 7, 6, RowChange, 6},   {10, 9, 6, RowChange, 6},    {10, 10, 6, RowChange, 7},
+      {10, 1, 99, RowChange, 1},  {10, 10, 99, RowChange, 7},  {3, 2, 2, Scroll, 1},
   };
   for (const Case& c : cases) {
     ListWindow w(c.rows);
-    if (c.current > 0) w.dw->engine().ScrollToRow(c.current);
+    if (c.then == Scroll && c.current > 0) w.dw->engine().ScrollToRow(c.current);
     w.dw->ScrollTo(c.scrolled);
+    if (c.then == RowChange && c.current > 0) w.dw->engine().ScrollToRow(c.current);
     EXPECT_EQ(render::FirstRowOnPage(*w.dw, 4), c.first)
-        << c.rows << " rows, current " << c.current << ", scrolled to " << c.scrolled;
+        << c.rows << " rows, current " << c.current << ", scrolled to " << c.scrolled
+        << (c.then == Scroll ? ", scrolled last" : ", row changed last");
   }
+}
+
+TEST_F(RenderTest, RowChangesShowTheCurrentRowOnlyWhenTheyHappen) {
+  ListWindow w(10);
+  auto first = [&] { return render::FirstRowOnPage(*w.dw, 4); };
+  w.dw->ScrollTo(6);
+  EXPECT_EQ(first(), 6);
+  // Asking for the current row again brings it back into view.
+  w.dw->engine().ScrollToRow(1);
+  EXPECT_EQ(first(), 1);
+  w.dw->ScrollTo(6);
+  EXPECT_EQ(first(), 6) << "drawing again must not pull the page back";
+  // A refused row change leaves the page where it is.
+  w.dw->engine().events.rowfocuschanging = [](long, long) { return 1; };
+  EXPECT_EQ(w.dw->engine().SetRow(8), -1);
+  EXPECT_EQ(first(), 6);
+  w.dw->engine().events.rowfocuschanging = nullptr;
+  // A click on a row makes it current and shows it.
+  w.dw->Click(9);
+  EXPECT_EQ(w.dw->engine().GetRow(), 9);
+  EXPECT_EQ(first(), 6);
+  w.dw->ScrollTo(1);
+  w.dw->KeyTo(10);
+  EXPECT_EQ(first(), 7);
 }
 
 TEST_F(RenderTest, SuppressedValuesAndColourExpressionsPerRow) {
