@@ -457,6 +457,27 @@ std::string LiveSession::Run(const json& action, Window* modal) {
     if (!text) return "the text is not UTF-8";
     return sle->Type(*text) == 1 ? "" : "the edit takes no text";
   }
+  if (verb == "edit") {
+    // A person's entry in a cell (a pick from a drop-down list is one): itemchanged decides.
+    auto* dw = dynamic_cast<DataWindowControl*>(c);
+    if (dw == nullptr) return "the control " + name + " is no DataWindow";
+    if (!dw->Visible() || !dw->Enabled()) return "the control is disabled";
+    const DwDefinition* def = dw->engine().definition();
+    const std::optional<std::u16string> column = Utf8ToUtf16Strict(TextOf(action, "column"));
+    if (def == nullptr || !column || column->empty() || def->FindColumn(*column) < 0) {
+      return "the list has no column " + TextOf(action, "column");
+    }
+    const long rows = dw->engine().RowCount();
+    long row = 0;
+    if (!NumberOf(action, "row", 1, std::max(rows, 1L), row) || row > rows) {
+      return "the list has no row there (rows 1 to " + std::to_string(rows) + ")";
+    }
+    const auto data = action.find("data");
+    if (data == action.end() || !data->is_string()) return "edit takes its data as text";
+    const std::optional<std::u16string> text = Utf8ToUtf16Strict(data->get<std::string>());
+    if (!text) return "the text is not UTF-8";
+    return dw->Type(row, *column, *text) == 1 ? "" : "the entry was not accepted";
+  }
   if (verb == "tab" || verb == "closetab") {
     auto* tab = dynamic_cast<Tab*>(c);
     if (tab == nullptr) return "the control " + name + " is no tab control";

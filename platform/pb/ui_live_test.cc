@@ -478,6 +478,122 @@ TEST(LiveSessionTest, NewVerbsAndWhatTheirRepliesCarry) {
   }
 }
 
+// --- a person's entry in a cell -----------------------------------------------------------------
+
+constexpr const char* kBatches = R"X(datawindow d_live_batches
+source external
+column isshow
+  type long
+column name
+  type char(20)
+)X";
+
+constexpr const char* kPick = R"X(datawindow d_live_pick
+source external
+column pc
+  type long
+  dropdown d_live_batches isshow name
+  at 9 4 400 76
+column note
+  type char(20)
+  at 420 4 400 76
+)X";
+
+// A form with a drop-down batch column and a text column; its itemchanged refuses batch 3, and a
+// text tells what the script saw. A text control stands for a control that is no DataWindow.
+class w_pick : public Window {
+ public:
+  w_pick() : Window(u"w_pick") {
+    SetWidth(2000);
+    SetHeight(1200);
+    registry_.RegisterText(kBatches);
+    registry_.RegisterText(kPick);
+    dw = &controls().Add<DataWindowControl>(u"dw_pick", u"datawindow", &registry_);
+    dw->SetGeometry(0, 0, 1500, 400);
+    dw->SetDataObject(u"d_live_pick");
+    DwEngine* list = nullptr;
+    if (dw->engine().GetChild(u"pc", list) == 1) {
+      for (long b = 1; b <= 3; ++b) {
+        list->InsertRow(0);
+        list->SetItem(b, u"isshow", Value::Long(b));
+        list->SetItem(b, u"name", Value::Text(u"第" + Utf8ToUtf16(std::to_string(b)) + u"批"));
+      }
+    }
+    dw->engine().InsertRow(0);
+    dw->engine().InsertRow(0);
+    dw->engine().SetItem(1, u"pc", Value::Long(2));
+    out = &controls().Add<StaticText>(u"st_out");
+    out->SetGeometry(0, 900, 1500, 80);
+    dw->On(u"itemchanged", [this](EventContext& e) {
+      const std::u16string data = e.arg(2).text();
+      out->SetText(u"changed " + Utf8ToUtf16(std::to_string(e.long_arg(0))) + u" " + data);
+      return data == u"3" ? 1L : 0L;
+    });
+  }
+  DataWindowControl* dw = nullptr;
+  StaticText* out = nullptr;
+
+ private:
+  DwRegistry registry_;
+};
+
+TEST(LiveSessionTest, APersonsEntryInACell) {
+  struct Step {
+    json action;
+    std::string error;  // "" for ok
+    std::string shows;  // a text the reply must hold
+  };
+  auto edit = [](json more) {
+    json a = {{"do", "edit"}, {"window", 1}, {"control", "dw_pick"}};
+    a.update(more);
+    return a;
+  };
+  const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+      {"a pick from the drop-down is stored and the cell shows its display text",
+       {{edit({{"row", 1}, {"column", "pc"}, {"data", "1"}}), "", "changed 1 1"},
+        {edit({{"row", 1}, {"column", "pc"}, {"data", "1"}}), "", ">第1批<"}}},
+      {"an entry itemchanged refuses leaves the item as it was",
+       {{edit({{"row", 1}, {"column", "pc"}, {"data", "3"}}), "not accepted", "changed 1 3"},
+        {edit({{"row", 1}, {"column", "note"}, {"data", "x"}}), "", ">第2批<"}}},
+      {"a text column takes text too",
+       {{edit({{"row", 2}, {"column", "note"}, {"data", "备注"}}), "", ">备注<"}}},
+      {"what the list cannot take is refused with its reason",
+       {{edit({{"row", 1}, {"column", "nosuch"}, {"data", "1"}}), "no column nosuch", ""},
+        {edit({{"row", 1}, {"data", "1"}}), "no column", ""},
+        {edit({{"row", 0}, {"column", "pc"}, {"data", "1"}}), "rows 1 to 2", ""},
+        {edit({{"row", 3}, {"column", "pc"}, {"data", "1"}}), "rows 1 to 2", ""},
+        {edit({{"column", "pc"}, {"data", "1"}}), "rows 1 to 2", ""},
+        {edit({{"row", 1}, {"column", "pc"}, {"data", 1}}), "data as text", ""},
+        {edit({{"row", 1}, {"column", "pc"}}), "data as text", ""},
+        {edit({{"row", 1}, {"column", "pc"}, {"data", "x"}}), "not accepted", ""},
+        {edit({{"control", "st_out"}, {"row", 1}, {"column", "pc"}, {"data", "1"}}),
+         "is no DataWindow", ""},
+        {edit({{"control", "dw_gone"}, {"row", 1}, {"column", "pc"}, {"data", "1"}}),
+         "no control dw_gone", ""}}},
+  };
+  for (const auto& [name, steps] : cases) {
+    SCOPED_TRACE(name);
+    LiveOptions o;
+    o.start = [] { Open<w_pick>(); };
+    o.stop = TestOptions().stop;
+    LiveSession session(o);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      const Step& s = steps[i];
+      json action = s.action;
+      action["since"] = -1;
+      const json reply = session.Act(action);
+      EXPECT_EQ(reply["ok"].get<bool>(), s.error.empty()) << reply.dump();
+      if (!s.error.empty()) {
+        EXPECT_NE(reply.value("error", "").find(s.error), std::string::npos) << reply.dump();
+      }
+      if (!s.shows.empty()) {
+        EXPECT_NE(reply.dump().find(s.shows), std::string::npos) << reply.dump();
+      }
+    }
+  }
+}
+
 TEST(LiveSessionTest, AResizeInPixelsBecomesUnits) {
   w_rec* w = nullptr;
   LiveOptions o = RecordOptions(1);

@@ -11,6 +11,7 @@
 
 #include "platform/pb/dw_display.h"
 #include "platform/pb/dw_presentation.h"
+#include "platform/pb/strings.h"
 #include "platform/pb/ui_color.h"
 #include "platform/pb/ui_units.h"
 
@@ -20,6 +21,7 @@ namespace {
 using paint::Align;
 using paint::Canvas;
 using paint::Edge;
+using paint::Escape;
 using paint::Rect;
 using paint::TextStyle;
 
@@ -154,6 +156,60 @@ std::u16string DropDownText(const BandContext& b, const DwColumn& col) {
   return CellText(b, col.name, col.format, col.suppress);
 }
 
+// The most choices a drop-down cell hands the page. The list is drawn into every drawing of its
+// control, so a child of thousands of rows would make each reply that large; past this many the
+// page offers the first ones and the cell says the list was cut (data-choices-cut).
+constexpr long kMaxChoices = 200;
+
+// A text as a JSON string literal.
+void AppendJson(std::u16string& out, std::u16string_view s) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  out += u'"';
+  for (char16_t ch : s) {
+    if (ch == u'"' || ch == u'\\') {
+      out += u'\\';
+      out += ch;
+    } else if (ch < 0x20) {
+      out += u"\\u00";
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += u'"';
+}
+
+// The HTML attributes of a drop-down cell: its column, and on the first row shown the list's
+// choices as a JSON array of [data value, display text] pairs, so that the page opens the list
+// without asking the server.
+std::string DropDownAttributes(const BandContext& b, const DwColumn& col) {
+  std::string out = " data-dropdown data-column=\"" + Escape(col.name) + "\"";
+  const DwEngine* child = b.engine.FindChild(col.name);
+  if (b.row != b.first || child == nullptr || child->definition() == nullptr) return out;
+  const DwDefinition* list = child->definition();
+  const int f = list->FindCompute(col.dropdown->display_column);
+  const int c = list->FindColumn(col.dropdown->display_column);
+  const std::u16string format = f >= 0   ? list->computes[std::size_t(f)].format
+                                : c >= 0 ? list->columns[std::size_t(c)].format
+                                         : std::u16string();
+  std::u16string json = u"[";
+  const long n = std::min(child->RowCount(), kMaxChoices);
+  for (long r = 1; r <= n; ++r) {
+    const Value data = child->GetItem(r, col.dropdown->data_column);
+    if (r > 1) json += u',';
+    json += u'[';
+    AppendJson(json, data.is_null() ? u"" : StringOf(data));
+    json += u',';
+    AppendJson(json, FormatForDisplay(child->GetItem(r, col.dropdown->display_column), format));
+    json += u']';
+  }
+  json += u']';
+  out += " data-choices=\"" + Escape(json) + "\"";
+  if (child->RowCount() > kMaxChoices) out += " data-choices-cut";
+  return out;
+}
+
 void DrawBand(Canvas& c, const BandContext& b) {
   for (const DwText& t : b.def.texts) {
     if (!t.look.placed || t.look.band != b.band || !VisibleFor(b, t.look.visible)) continue;
@@ -175,6 +231,17 @@ void DrawBand(Canvas& c, const BandContext& b) {
   }
   for (const DwColumn& col : b.def.columns) {
     if (!col.look.placed || col.look.band != b.band || !VisibleFor(b, col.look.visible)) continue;
+    if (col.dropdown && b.band == DwBand::Detail && b.row > 0) {
+      // The cell is a box of its own that the page opens the list over.
+      c.Begin(PixelsOf(col.look, b.top), "", "", DropDownAttributes(b, col));
+      DwLook at = col.look;
+      at.x = at.y = 0;
+      BandContext inside = b;
+      inside.top = 0;
+      DrawBox(c, inside, at, DropDownText(b, col));
+      c.End();
+      continue;
+    }
     DrawBox(c, b, col.look,
             col.dropdown ? DropDownText(b, col) : CellText(b, col.name, col.format, col.suppress));
   }

@@ -17,6 +17,7 @@
 #include "platform/pb/ui_render_dw.h"
 #include "platform/pb/ui_tab.h"
 #include "platform/pb/ui_window.h"
+#include "platform/pb/utf.h"
 
 namespace pb::ui {
 namespace {
@@ -396,6 +397,94 @@ TEST_F(RenderTest, MarkersForThePersonsActions) {
     const std::string page = c.draw();
     for (const char* m : c.present) EXPECT_NE(page.find(m), std::string::npos) << c.what << ": " << m;
     for (const char* m : c.absent) EXPECT_EQ(page.find(m), std::string::npos) << c.what << ": " << m;
+  }
+}
+
+constexpr char kChoices[] = R"X(datawindow d_choices
+source external
+column isshow
+  type long
+column name
+  type "char(20)"
+)X";
+
+constexpr char kForm[] = R"X(datawindow d_form
+source external
+band detail 84
+column pc
+  type long
+  dropdown d_choices isshow name
+  at 9 4 300 76
+column note
+  type "char(20)"
+  at 318 4 200 76
+)X";
+
+// A form of `rows` rows whose batch column picks from a list of `choices` batches.
+struct PickWindow : Window {
+  PickWindow(long rows, long choices, std::u16string odd_name = u"") : Window(u"w_pickdw") {
+    SetWidth(800);
+    SetHeight(500);
+    registry.RegisterText(kChoices);
+    registry.RegisterText(kForm);
+    dw = &controls().Add<DataWindowControl>(u"dw_1", u"datawindow", &registry);
+    dw->SetGeometry(0, 0, 700, 420);
+    dw->SetDataObject(u"d_form");
+    DwEngine* list = nullptr;
+    if (dw->engine().GetChild(u"pc", list) == 1) {
+      for (long b = 1; b <= choices; ++b) {
+        list->InsertRow(0);
+        list->SetItem(b, u"isshow", Value::Long(b));
+        list->SetItem(b, u"name", Value::Text(b == 2 && !odd_name.empty() ? odd_name
+                                              : u"第" + Utf8ToUtf16(std::to_string(b)) + u"批"));
+      }
+    }
+    for (long r = 1; r <= rows; ++r) {
+      dw->engine().InsertRow(0);
+      dw->engine().SetItem(r, u"pc", Value::Long(1));
+    }
+  }
+  DwRegistry registry;
+  DataWindowControl* dw = nullptr;
+};
+
+std::size_t Count(const std::string& page, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A drop-down cell is marked on every row shown; the list's choices ride on the first one only,
+// as JSON pairs of data value and display text, escaped for the attribute and bounded.
+TEST_F(RenderTest, DropDownCellsCarryTheirChoices) {
+  struct Case {
+    const char* what;
+    long rows, choices;
+    std::u16string odd;
+    std::size_t cells, lists;
+    std::vector<std::string> present, absent;
+  };
+  const std::vector<Case> cases = {
+      {"a one-row form lists its choices on its cell", 1, 3, u"", 1, 1,
+       {"data-dropdown data-column=\"pc\" data-choices=\"[[&quot;1&quot;,&quot;第1批&quot;],"
+        "[&quot;2&quot;,&quot;第2批&quot;],[&quot;3&quot;,&quot;第3批&quot;]]\"",
+        ">第1批<"},
+       {"data-choices-cut", "data-column=\"note\""}},
+      {"rows after the first shown are marked without the list", 3, 3, u"", 3, 1, {}, {}},
+      {"a display text is escaped as JSON, then for HTML", 1, 3, u"a\"b<c\\d\n", 1, 1,
+       {"[&quot;2&quot;,&quot;a\\&quot;b&lt;c\\\\d\\u000a&quot;]"}, {"a\"b"}},
+      {"an empty list gives an empty array", 1, 0, u"", 1, 1, {"data-choices=\"[]\""}, {}},
+      {"a long list is cut, and says so", 1, 500, u"", 1, 1,
+       {"&quot;第200批&quot;]]\" data-choices-cut"}, {"第201批"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PickWindow w(c.rows, c.choices, c.odd);
+    const std::string page = RenderPage(w);
+    EXPECT_EQ(Count(page, "data-dropdown"), c.cells);
+    EXPECT_EQ(Count(page, "data-choices="), c.lists);
+    for (const std::string& m : c.present) EXPECT_NE(page.find(m), std::string::npos) << m;
+    for (const std::string& m : c.absent) EXPECT_EQ(page.find(m), std::string::npos) << m;
   }
 }
 

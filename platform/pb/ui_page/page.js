@@ -141,6 +141,7 @@ async function act(action) {
     const reply = await res.json();
     statusLine.textContent = reply.ok ? "" : reply.error;
     apply(reply);
+    return reply;
   } catch (e) {
     statusLine.textContent = "服务器没有回答";
   }
@@ -210,7 +211,12 @@ desktop.addEventListener("click", (ev) => {
   if (control.hasAttribute("data-edit")) { openEdit(win, control); return; }
   const action = { do: "click", ...target(win, control) };
   if (isDataWindow(control)) action.row = rowAt(ev.target, control);
-  act(action);
+  const cell = ev.target.closest("[data-dropdown]");
+  const clicked = act(action);
+  // The click comes first, as on the platform; the list opens over the cell as drawn after it.
+  if (cell && action.row > 0) {
+    clicked.then((reply) => { if (reply && reply.ok) openDropDown(win, control.id, action.row, cell.dataset.column); });
+  }
 });
 
 desktop.addEventListener("dblclick", (ev) => {
@@ -264,6 +270,54 @@ function openEdit(win, control) {
   win.appendChild(input);
   input.focus();
   input.select();
+}
+
+// A drop-down column's list: a list of the page's own over the cell, holding the choices the
+// renderer lists for the column, the cell's current one chosen. Picking one (a click, or Enter)
+// sends it as the person's entry; Escape or leaving the list closes it unchanged.
+function openDropDown(win, id, row, column) {
+  const old = win.querySelector("select.dropdown");
+  if (old) old.remove();
+  const control = win.querySelector("#" + CSS.escape(id));
+  const named = `[data-dropdown][data-column="${CSS.escape(column)}"]`;
+  const cell = control && control.querySelector(`[data-row="${row}"] ${named}`);
+  const holder = control && control.querySelector(named + "[data-choices]");
+  if (!cell || !holder) return;
+  let choices;
+  try { choices = JSON.parse(holder.dataset.choices); } catch (e) { return; }
+  if (!Array.isArray(choices) || choices.length === 0) return;
+  const select = document.createElement("select");
+  select.className = "dropdown";
+  select.size = Math.max(2, Math.min(choices.length, 8));
+  const current = cell.textContent.trim();
+  for (const [data, display] of choices) {
+    const option = document.createElement("option");
+    option.value = data;
+    option.textContent = display;
+    option.selected = display === current;
+    select.appendChild(option);
+  }
+  const at = cell.getBoundingClientRect(), origin = win.getBoundingClientRect();
+  Object.assign(select.style, {
+    left: at.left - origin.left + "px", top: at.top - origin.top + "px", minWidth: at.width + "px",
+  });
+  let done = false;
+  const finish = (send) => {
+    if (done) return;
+    done = true;
+    select.remove();
+    if (send && select.selectedIndex >= 0) {
+      act({ do: "edit", window: Number(win.dataset.window), control: id, row, column, data: select.value });
+    }
+  };
+  select.addEventListener("click", (ev) => { if (ev.target.tagName === "OPTION") finish(true); });
+  select.addEventListener("keydown", (ev) => {
+    if (ev.key === "Enter") { ev.preventDefault(); ev.stopPropagation(); finish(true); }
+    if (ev.key === "Escape") { ev.preventDefault(); finish(false); }
+  });
+  select.addEventListener("blur", () => finish(false));
+  win.appendChild(select);
+  select.focus();
 }
 
 // Enter answers a waiting box with its default button, wherever the focus is.
