@@ -3,10 +3,10 @@
 
 Seeds a small demo community on the demo's day, starts `dorvex ui` on it, opens the printed
 address in headless Chromium and works as a clerk would: answers the reminder's box, opens the
-check window from the module menu, runs the check on the batch the batch window offers, answers
-the rate's box, looks at findings and items, resizes the window, runs the pending scan, picks a
-category, corrects identity-card numbers from the right-click menu and closes the sheets from
-the toolbar. After each step it asserts what the clerk sees (captions, rows, boxes) and keeps a
+check window from the module menu, picks batch 1 from the batch window's drop-down and runs the
+check on it, answers the rate's box, looks at findings and items, resizes the window, runs the
+pending scan, picks a category, corrects identity-card numbers from the right-click menu and
+closes the sheets from the toolbar. After each step it asserts what the clerk sees (captions, rows, boxes) and keeps a
 screenshot, step-NN-name.png, in the output directory. At the end it stops the server with
 Ctrl-C and checks that it exits cleanly.
 
@@ -274,13 +274,33 @@ def click_check(s):
 
 
 def confirm_batch(s):
-    # The window offers the newest batch in its drop-down; the page has no way yet to choose
-    # another value of a drop-down, so the clerk takes the one offered.
+    # The window offers the newest batch in its drop-down; the clerk opens the list and picks
+    # batch 1 instead.
     snap = s.batches
     offered = re.search(r"第(\d+)批", text(snap, "w_selectpc", "dw_1") or "")
     assert offered, "w_selectpc offers no batch: %s" % snap["windows"]["w_selectpc"]
+    assert offered.group(1) != "1", "the newest batch is batch 1: nothing to pick"
     assert text(snap, "w_selectpc", "cb_ok") == "确定", snap["windows"]["w_selectpc"]
-    s.batch = int(offered.group(1))
+    win = "#desktop > .win[data-window='%d']" % snap["windows"]["w_selectpc"]["id"]
+
+    # The row's focus rectangle lies over the cell: the click goes where the cell is. The list
+    # opens over the cell once the click's reply is in.
+    s.press("the batch's drop-down cell", lambda: s.element("w_selectpc", "dw_1", 1)
+            .find_element(By.CSS_SELECTOR, "[data-dropdown]"),
+            lambda cell: ActionChains(s.driver).move_to_element(cell).click().perform())
+    try:
+        listed = WebDriverWait(s.driver, WAIT, poll_frequency=0.05).until(
+            lambda d: d.find_elements(By.CSS_SELECTOR, win + " select.dropdown"))[0]
+    except TimeoutException:
+        raise AssertionError("the batch's drop-down list never opened")
+    texts = [o.text for o in listed.find_elements(By.TAG_NAME, "option")]
+    assert texts == ["第%d批" % n for n in range(1, len(texts) + 1)], texts
+    assert "第%s批" % offered.group(1) in texts, texts
+    s.press("batch 1 in the list", lambda: s.driver.find_element(
+        By.CSS_SELECTOR, win + " select.dropdown").find_element(By.XPATH, "option[.='第1批']"))
+    s.until("batch 1 chosen", lambda p: text(p, "w_selectpc", "dw_1") == "第1批"
+            and not s.driver.find_elements(By.CSS_SELECTOR, win + " select.dropdown"))
+    s.shot("batch-1-chosen")
     s.click("w_selectpc", "cb_ok")
     s.until("the batch window closed", lambda p: "w_selectpc" not in p["windows"])
 
@@ -309,6 +329,11 @@ def narrowed_and_first_page(s):
     assert title in items[0]["cells"], (title, items[0]["cells"])
     assert count > 0
     s.first_item = title
+    # The run took batch 1, whose templates check none of the voter register's records (batch
+    # 2's empty election type does): the register, first in the list, fails no template.
+    assert title == "选民登记", title
+    findings = [r["cells"][0] for r in rows(snap, "w_dorvex", "dw_detail") if r["cells"]]
+    assert findings and "不符合数据检查模板" not in findings, findings
     s.shot("first-item")
 
 

@@ -211,10 +211,10 @@ desktop.addEventListener("click", (ev) => {
   if (control.hasAttribute("data-edit")) { openEdit(win, control); return; }
   const action = { do: "click", ...target(win, control) };
   if (isDataWindow(control)) action.row = rowAt(ev.target, control);
-  const cell = ev.target.closest("[data-dropdown]");
+  const cell = action.row > 0 ? dropDownAt(ev, control, action.row) : null;
   const clicked = act(action);
   // The click comes first, as on the platform; the list opens over the cell as drawn after it.
-  if (cell && action.row > 0) {
+  if (cell) {
     clicked.then((reply) => { if (reply && reply.ok) openDropDown(win, control.id, action.row, cell.dataset.column); });
   }
 });
@@ -272,6 +272,16 @@ function openEdit(win, control) {
   input.select();
 }
 
+// The drop-down cell of `row` under the pointer. The row's focus rectangle is drawn over its
+// cells, so the cell is found by where it lies rather than by what the click landed on.
+function dropDownAt(ev, control, row) {
+  for (const cell of control.querySelectorAll(`[data-row="${row}"] [data-dropdown]`)) {
+    const r = cell.getBoundingClientRect();
+    if (ev.clientX >= r.left && ev.clientX < r.right && ev.clientY >= r.top && ev.clientY < r.bottom) return cell;
+  }
+  return null;
+}
+
 // A drop-down column's list: a list of the page's own over the cell, holding the choices the
 // renderer lists for the column, the cell's current one chosen. Picking one (a click, or Enter)
 // sends it as the person's entry; Escape or leaving the list closes it unchanged.
@@ -310,7 +320,12 @@ function openDropDown(win, id, row, column) {
       act({ do: "edit", window: Number(win.dataset.window), control: id, row, column, data: select.value });
     }
   };
-  select.addEventListener("click", (ev) => { if (ev.target.tagName === "OPTION") finish(true); });
+  // A press on an option selects it: letting go picks it. A press on the list's scroll bar
+  // (right of its client area) only scrolls.
+  select.addEventListener("mouseup", (ev) => {
+    const r = select.getBoundingClientRect();
+    if (ev.clientX - r.left - select.clientLeft < select.clientWidth) finish(true);
+  });
   select.addEventListener("keydown", (ev) => {
     if (ev.key === "Enter") { ev.preventDefault(); ev.stopPropagation(); finish(true); }
     if (ev.key === "Escape") { ev.preventDefault(); finish(false); }
