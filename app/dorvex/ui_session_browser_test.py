@@ -422,9 +422,20 @@ def correct_cards(s):
                    and any(c.endswith("x") for c in cards(p, "w_waitdeal")) and p)
     lowered = [c for c in cards(snap, "w_waitdeal") if c.endswith("x")]
     first = rows(snap, "w_waitdeal", "dw_content")[0]["row"]
-    s.press("a person's record", lambda: s.element("w_waitdeal", "dw_content", first),
-            lambda el: ActionChains(s.driver).context_click(el).perform())
+    # Right-clicked 40, 10 pixels into the row: the menu opens with its corner at the mouse.
+    at = {}
+
+    def right_click(el):
+        box = s.driver.execute_script("return arguments[0].getBoundingClientRect().toJSON()", el)
+        at.update(x=box["left"] + 40, y=box["top"] + 10)
+        ActionChains(s.driver).move_to_element_with_offset(
+            el, int(40 - box["width"] / 2), int(10 - box["height"] / 2)).context_click().perform()
+
+    s.press("a person's record", lambda: s.element("w_waitdeal", "dw_content", first), right_click)
     popup = s.until("the correction menu", lambda p: p["popup"])
+    corner = s.driver.execute_script(
+        "return document.getElementById('popup').getBoundingClientRect().toJSON()")
+    assert abs(corner["left"] - at["x"]) <= 3 and abs(corner["top"] - at["y"]) <= 3, (corner, at)
     offered = {i["text"]: i for i in popup}
     assert "修改身份证号末位x为X" in offered and not offered["修改身份证号末位x为X"]["disabled"], popup
     s.shot("correction-menu")

@@ -368,6 +368,28 @@ Window* LiveSession::WindowById(const json& action, std::string& error) {
   return w;
 }
 
+void LiveSession::Point(Window& w, const Control& c, long px, long py) {
+  const std::optional<PixelBox> place = ControlPlace(w, c);
+  if (!place) return;
+  std::lock_guard lock(mutex_);
+  int left = 0, top = 0;
+  for (const Drawn& d : drawn_) {
+    if (d.window.get() == &w) {
+      left = d.info.value("left", 0);
+      top = d.info.value("top", 0);
+    }
+  }
+  // The point on the page, then in each open window's own terms: a script may pop a menu over
+  // another window (the frame) than the one the person pointed in.
+  const long x = left + place->x + px, y = top + place->y + py;
+  for (const Drawn& d : drawn_) {
+    if (Window* over = d.window.get()) {
+      over->SetPointer(PixelsToUnitsX(static_cast<std::int32_t>(x - d.info.value("left", 0))),
+                       PixelsToUnitsY(static_cast<std::int32_t>(y - d.info.value("top", 0))));
+    }
+  }
+}
+
 std::string LiveSession::Run(const json& action, Window* modal) {
   if (!action.is_object()) return "an action is a JSON object";
   const std::string verb = TextOf(action, "do");
@@ -419,6 +441,7 @@ std::string LiveSession::Run(const json& action, Window* modal) {
       }
       const int x = PixelsToUnitsX(static_cast<std::int32_t>(px));
       const int y = PixelsToUnitsY(static_cast<std::int32_t>(py));
+      if (action.contains("x") || action.contains("y")) Point(*w, *dw, px, py);
       if (verb == "click") {
         dw->Click(row, x, y);
       } else if (verb == "dblclick") {

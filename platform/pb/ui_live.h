@@ -120,6 +120,9 @@ class LiveSession {
   std::unique_ptr<Job> Next();
   // Runs one action; "" or the reason it was refused.
   std::string Run(const nlohmann::json& action, Window* modal);
+  // Records where the person pointed, `px`, `py` pixels from the corner of `c` in `w`, as
+  // every open window's PointerX / PointerY.
+  void Point(Window& w, const Control& c, long px, long py);
   // Draws every open window and the box into the published state.
   void Publish();
   // Sizes each maximised sheet to its frame's workspace, as the platform keeps it (resize

@@ -2,10 +2,16 @@
 // on top, maximised sheets sized to the frame's workspace, and the box drawn over its owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pb/ui_app.h"
+#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui_menu.h"
+#include "platform/pb/ui_tab.h"
 #include "platform/pb/ui_live.h"
 #include "platform/pb/ui_render.h"
 #include "platform/pb/ui_units.h"
@@ -157,6 +163,106 @@ TEST(LiveFrameTest, TheBoxIsDrawnOverTheFrameWithItsDefaultButton) {
   const json answered = session.Act({{"do", "answer"}, {"button", 1}, {"since", 0}});
   EXPECT_TRUE(answered["ok"]);
   EXPECT_TRUE(answered["box"].is_null());
+}
+
+// A record page on a tab of a sheet: its list pops a menu over the frame at the pointer, as a
+// client does (PopMenu(frame.PointerX(), frame.PointerY())).
+class uo_records : public TabPage {
+ public:
+  uo_records() { dw = &controls().Add<DataWindowControl>(u"dw_1"); }
+  DataWindowControl* dw = nullptr;
+};
+
+class w_records : public Window {
+ public:
+  w_records() : Window(u"w_records") {
+    SetWidth(2400);
+    SetHeight(1500);
+    SetX(300);
+    SetY(150);
+    tab = &controls().Add<Tab>(u"tab_1");
+    tab->SetGeometry(150, 120, 1800, 1100);
+  }
+  Tab* tab = nullptr;
+};
+
+// Where the element with `id` starts in `html` (a window's drawing, its box at the page's
+// margin), adding up the left and top of the boxes it is
+// drawn in: a reading of the drawing, independent of how the session finds a control.
+std::pair<int, int> DrawnAt(const std::string& html, const std::string& id) {
+  const std::size_t at = html.find(" id=\"" + id + "\"");
+  if (at == std::string::npos) return {-1, -1};
+  std::vector<std::pair<int, int>> open;
+  for (std::size_t i = 0;;) {
+    const std::size_t div = html.find("<div", i), end = html.find("</div>", i);
+    const std::size_t next = std::min(div, end);
+    if (next == std::string::npos || next > at) break;
+    if (next == end) {
+      open.pop_back();
+      i = end + 6;
+      continue;
+    }
+    const std::size_t style = html.find("style=\"left:", div);
+    open.emplace_back(std::stoi(html.substr(style + 12)),
+                      std::stoi(html.substr(html.find(";top:", style) + 5)));
+    i = div + 4;
+  }
+  int x = 0, y = 0;
+  for (const auto& [l, t] : open) {
+    x += l;
+    y += t;
+  }
+  return {x, y};
+}
+
+TEST(LiveFrameTest, AListOnARecordPagePopsTheFramesMenuAtTheMouse) {
+  Ref<w_records> sheet;
+  auto menu = std::make_unique<Menu>(u"m_pop");
+  menu->Append(u"m_top", u"纠正").Append(u"m_a", u"修改");
+  LiveOptions o;
+  o.start = [&] {
+    w_frame& frame = *Open<w_frame>().get();
+    sheet = OpenSheet<w_records>(frame);
+    Ref<uo_records> page;
+    ASSERT_EQ(sheet->tab->OpenTab(page, 0), 1);
+    sheet->tab->SelectTab(1);
+    page->dw->SetGeometry(60, 80, 1500, 800);
+    Window* over = &frame;
+    page->dw->On(u"rbuttondown", [&menu, over](EventContext&) {
+      menu->SetParentWindow(over);
+      menu->Item()[0]->PopMenu(over->PointerX(), over->PointerY());
+      return 0L;
+    });
+  };
+  o.stop = [] {
+    for (Window* w : Runtime::Current().windows())
+      if (w->IsOpen()) Close(*w);
+  };
+  {
+    LiveSession session(o);
+    const json changes = session.Changes(-1);
+    const json& drawn = *Named(changes, "w_records");
+    const auto [dx, dy] = DrawnAt(drawn["html"], "dw_1");
+    ASSERT_GE(dx, 0) << "the list is drawn";
+    struct Case {
+      int x, y;
+    } cases[] = {{0, 0}, {37, 12}, {200, 95}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+      const json reply = session.Act({{"do", "rclick"}, {"window", drawn["id"]}, {"control", "dw_1"},
+                                      {"x", c.x}, {"y", c.y}, {"since", 0}});
+      ASSERT_TRUE(reply["popup"].is_object()) << reply.dump().substr(0, 400);
+      // The page point: the sheet at its place (its drawing starts past the margin), the list
+      // in it, the pointer.
+      const int px = drawn["left"].get<int>() + dx + c.x;
+      const int py = drawn["top"].get<int>() + dy + c.y;
+      // Units are coarser than pixels: a pixel either way.
+      EXPECT_NEAR(reply["popup"]["x"].get<int>(), px, 1);
+      EXPECT_NEAR(reply["popup"]["y"].get<int>(), py, 1);
+      session.Act({{"do", "popup"}, {"item", ""}});
+    }
+  }
+  menu->Destroy();
 }
 
 }  // namespace

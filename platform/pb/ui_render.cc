@@ -3,6 +3,7 @@
 #include "platform/pb/ui_render.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "platform/pb/ui_color.h"
@@ -516,6 +517,33 @@ constexpr char kStyle[] =
     ".t{white-space:pre}.w{white-space:pre-wrap;overflow-wrap:anywhere}";
 
 }  // namespace
+
+namespace {
+
+// Where `target` sits among `list`, drawn with its top left at (x, y): the same walk as the
+// drawing (a tab control's selected page inside its body, a user object's controls inside it).
+std::optional<PixelBox> PlaceIn(const ControlList& list, const Control& target, int x, int y) {
+  for (const auto& control : list.all()) {
+    if (!control->Visible()) continue;
+    const Rect r = Pixels(*control);
+    if (control.get() == &target) return PixelBox{x + r.x, y + r.y, r.w, r.h};
+    if (const auto* tab = dynamic_cast<const Tab*>(control.get())) {
+      if (const TabPage* page = tab->Page(tab->SelectedTab())) {
+        if (auto p = PlaceIn(page->controls(), target, x + r.x + 2, y + r.y + kTabHeight)) return p;
+      }
+    } else if (const auto* uo = dynamic_cast<const UserObject*>(control.get())) {
+      if (auto p = PlaceIn(uo->controls(), target, x + r.x, y + r.y)) return p;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PixelBox> ControlPlace(const Window& window, const Control& control) {
+  const WindowBox b = Measure(window, 0, 0);
+  return PlaceIn(window.controls(), control, b.client.x, b.client.y);
+}
 
 PixelBox SheetArea(const Window& frame) {
   if (!IsFrame(frame)) return {};

@@ -26,6 +26,7 @@
 // buttons apart.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ std::string RenderPage(const Window& window, const PageLayers& layers = {});
 struct PixelBox {
   int x = 0, y = 0, w = 0, h = 0;
 };
+
+// Where `control` is drawn in `window`, from the window's top left on the page: nothing when
+// it is not drawn (hidden, on a tab page not selected, or not the window's).
+std::optional<PixelBox> ControlPlace(const Window& window, const Control& control);
 
 // Where the sheets of `frame` (an MDI window) sit, from the frame's top left: the client area
 // below the bars the frame's controls make at the top (its toolbars) and above the microhelp

@@ -92,6 +92,14 @@ class Window : public Object {
   int UserResize(std::int32_t w, std::int32_t h, int sizetype = 0);
   // The user closes the window from its title bar (close box). 1 or -1.
   int CloseFromTitleBar();
+  // Where the pointer was at the user's last pointing action, in units from the window's top
+  // left; 0, 0 until one is known. Scripts pop menus there: PopMenu(PointerX(), PointerY()).
+  int PointerX() const { return pointer_x_; }
+  int PointerY() const { return pointer_y_; }
+  void SetPointer(int x, int y) {
+    pointer_x_ = x;
+    pointer_y_ = y;
+  }
 
  private:
   friend Window& OpenWindow(std::unique_ptr<Window> w, const Parm* parm, Window* frame);
@@ -103,6 +111,7 @@ class Window : public Object {
   WindowState state_ = WindowState::Normal;
   std::u16string title_;
   std::int16_t x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  int pointer_x_ = 0, pointer_y_ = 0;
   bool visible_ = true;
   bool redraw_ = true;
   bool open_ = false;

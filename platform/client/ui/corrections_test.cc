@@ -201,10 +201,13 @@ std::unique_ptr<pb::ui::Menu> StandInMenu(std::vector<std::u16string>& log) {
 TEST_F(CorrectionsTest, RightClickPopsTheInstalledMenuAtTheMouse) {
   std::vector<std::u16string> log;
   auto right_click = [&] {
+    // The event's xpos / ypos are the list's own; the menu, the frame's, opens at the pointer
+    // as the frame sees it.
     page_->dw_1->TriggerEvent(u"rbuttondown",
-                              {Value::Long(120), Value::Long(48), Value::Long(1), Value::Text(u"")});
+                              {Value::Long(7), Value::Long(9), Value::Long(1), Value::Text(u"")});
     pb::ui::RunPostedUntilIdle();
   };
+  frame_->SetPointer(120, 48);
   rt->recorder().Start();
   right_click();  // no menu installed: nothing pops
   EXPECT_TRUE(rt->recorder().Of(u"m_top", u"popmenu").empty());

@@ -18,10 +18,11 @@ uo_tabpg_datawindow::uo_tabpg_datawindow(std::u16string class_name)
     return 0;
   });
 
-  // The correction menu, at the mouse; the library's windows pass their record list's
-  // right-click on to the current page.
-  dw_1->On(u"rbuttondown", [](pb::ui::EventContext& e) -> long {
-    PopCorrectionMenu(static_cast<int>(e.long_arg(0)), static_cast<int>(e.long_arg(1)));
+  // The correction menu, at the mouse: its parent is the frame, so the place is the pointer's
+  // in the frame (the event's xpos / ypos are the list's own). The library's windows pass their
+  // record list's right-click on to the current page.
+  dw_1->On(u"rbuttondown", [](pb::ui::EventContext&) -> long {
+    if (w_main* frame = MainWindow()) PopCorrectionMenu(frame->PointerX(), frame->PointerY());
     return 0;
   });
 

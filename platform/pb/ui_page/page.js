@@ -169,6 +169,13 @@ function target(win, control) {
   return { window: Number(win.dataset.window), control: control.id };
 }
 
+// Where the pointer is, in whole pixels from the control's top left: a script pops its menu
+// there.
+function pointer(ev, control) {
+  const box = control.getBoundingClientRect();
+  return { x: Math.max(0, Math.round(ev.clientX - box.left)), y: Math.max(0, Math.round(ev.clientY - box.top)) };
+}
+
 // The first row the list shows and how many it shows whole (the last one may show in part).
 function rowsShown(control) {
   const rows = [...control.querySelectorAll("[data-row]")].map((r) => Number(r.dataset.row));
@@ -210,7 +217,7 @@ desktop.addEventListener("click", (ev) => {
   }
   if (control.hasAttribute("data-edit")) { openEdit(win, control); return; }
   const action = { do: "click", ...target(win, control) };
-  if (isDataWindow(control)) action.row = rowAt(ev.target, control);
+  if (isDataWindow(control)) Object.assign(action, { row: rowAt(ev.target, control) }, pointer(ev, control));
   const cell = action.row > 0 ? dropDownAt(ev, control, action.row) : null;
   const clicked = act(action);
   // The click comes first, as on the platform; the list opens over the cell as drawn after it.
@@ -223,7 +230,7 @@ desktop.addEventListener("dblclick", (ev) => {
   const win = ev.target.closest(".win");
   const control = win && controlAt(ev.target, win);
   if (!isDataWindow(control)) return;
-  act({ do: "dblclick", ...target(win, control), row: rowAt(ev.target, control) });
+  act({ do: "dblclick", ...target(win, control), row: rowAt(ev.target, control), ...pointer(ev, control) });
 });
 
 desktop.addEventListener("contextmenu", (ev) => {
@@ -231,7 +238,7 @@ desktop.addEventListener("contextmenu", (ev) => {
   const control = win && controlAt(ev.target, win);
   if (!isDataWindow(control)) return;
   ev.preventDefault();
-  act({ do: "rclick", ...target(win, control), row: rowAt(ev.target, control) });
+  act({ do: "rclick", ...target(win, control), row: rowAt(ev.target, control), ...pointer(ev, control) });
 });
 
 desktop.addEventListener("wheel", (ev) => {
