@@ -193,7 +193,7 @@ Pool& ThePool() {
 
 void* Take(std::size_t bytes) {
   if (bytes < kMinPooledBytes) return ::operator new(bytes);
-  std::vector<std::pair<void*, std::size_t>> drop;
+  std::vector<void*> drop;
   {
     Pool& pool = ThePool();
     std::lock_guard lock(pool.mu);
@@ -208,14 +208,14 @@ void* Take(std::size_t bytes) {
     std::size_t freed = 0;
     for (Bucket& b : pool.buckets) {
       while (freed < bytes && !b.blocks.empty()) {
-        drop.emplace_back(b.blocks.back(), b.bytes);
+        drop.push_back(b.blocks.back());
         b.blocks.pop_back();
         pool.kept -= b.bytes;
         freed += b.bytes;
       }
     }
   }
-  for (auto [p, n] : drop) ::operator delete(p, n);
+  for (void* d : drop) ::operator delete(d);
   return ::operator new(bytes);
 }
 
@@ -236,7 +236,7 @@ void Give(void* p, std::size_t bytes) noexcept {
       }
     }
   }
-  ::operator delete(p, bytes);
+  ::operator delete(p);
 }
 
 std::size_t KeptBytes() {
