@@ -21,6 +21,7 @@
 // elements is timed after the warm cases.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +194,12 @@ void Report(const char* title, const std::vector<Case>& cases, const Times& time
 }
 
 void Warm(std::mt19937& rng) {
+  // Warm means the heap too: memory a parse frees stays with the process for the next one, as
+  // in a program that parses again and again. Otherwise malloc hands the large blocks back to the
+  // kernel at once, and each parse pays for faulting fresh pages in, a cost that lands on
+  // whichever parser runs next and swamps the parse itself.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const std::vector<Case> cases = Cases();
   std::vector<std::string> texts;
   for (const Case& c : cases) texts.push_back(MakeText(c.mix, std::size_t(c.mb) << 20));
