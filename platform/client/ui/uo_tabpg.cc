@@ -8,6 +8,14 @@
 #include "platform/pb/ui_app.h"
 
 namespace client {
+namespace {
+
+// The toolbar-status positions 1 to 8 are the toolbar's buttons but the last: a "1" at a
+// position switches its button off on the page, anything else on. "p_close" has no position.
+constexpr std::size_t kToolbarStatusPositions = std::size(kToolbarButtonNames) - 1;
+static_assert(kToolbarButtonNames[kToolbarStatusPositions] == u"p_close");
+
+}  // namespace
 
 uo_tabpg_datawindow::uo_tabpg_datawindow(std::u16string class_name)
     : pb::ui::TabPage(std::move(class_name)) {
@@ -37,9 +45,9 @@ uo_tabpg_datawindow::uo_tabpg_datawindow(std::u16string class_name)
   On(u"ue_refreshtab", [this](pb::ui::EventContext&) -> long {
     w_main* frame = MainWindow();
     if (frame == nullptr) return 0;
-    for (std::size_t i = 0; i < std::size(kToolbarButtons); ++i) {
+    for (std::size_t i = 0; i < kToolbarStatusPositions; ++i) {
       const bool off = i < is_toolbarstatus.size() && is_toolbarstatus[i] == u'1';
-      frame->dw_tool->uf_setenabled(kToolbarButtons[i], !off);
+      frame->dw_tool->uf_setenabled(kToolbarButtonNames[i], !off);
     }
     return 0;
   });

@@ -21,12 +21,6 @@
 
 namespace client {
 
-// The toolbar buttons in the order of the toolbar-status positions 1 to 8: a "1" at a position
-// switches its button off on the page, anything else on. "p_close" has no position.
-inline constexpr std::u16string_view kToolbarButtons[] = {
-    u"p_retrieve", u"p_add", u"p_modify", u"p_del",
-    u"p_setshow",  u"p_preview", u"p_sorter", u"p_filter"};
-
 class uo_tabpg_datawindow : public pb::ui::TabPage {
  public:
   explicit uo_tabpg_datawindow(std::u16string class_name = u"uo_tabpg_datawindow");
