@@ -171,6 +171,32 @@ TEST(DwStore, ShortTextsOnEitherSideOfTheInlineLength) {
   EXPECT_EQ(s.Get(1, 0), Value::Null(Kind::Text));
 }
 
+// Every length a short form may take, and one past it, in each way a text can be kept: each unit
+// differs from its neighbours, so that a unit lost, doubled or moved shows.
+TEST(DwStore, TextsOfEveryShortLengthReadBackAsStored) {
+  const std::u16string alphabets[] = {
+      u"ABCDEFGH",                                          // ASCII, a code like '1101'
+      u"\u00e9\u00e0\u00fc\u00f1\u00e7\u00ff\u00e8\u00f6",  // Latin-1: narrow, not ASCII
+      u"王李张刘陈杨赵黄",                                  // wide
+      u"1王2李3张4刘",                                      // wide with ASCII between
+  };
+  for (const std::u16string& alphabet : alphabets) {
+    for (std::size_t len = 0; len <= alphabet.size(); ++len) {
+      const std::u16string text = alphabet.substr(0, len);
+      const std::string utf8 = Utf16ToUtf8(text);
+      SCOPED_TRACE(utf8);
+      DwStore s({Kind::Text, Kind::Text});
+      std::u16string scratch;
+      const std::uint32_t slot = s.AppendRow();
+      s.SetText(slot, 0, text);
+      s.SetTextUtf8(slot, 1, utf8);
+      EXPECT_EQ(std::u16string(s.GetText(slot, 0, scratch)), text);
+      EXPECT_EQ(std::u16string(s.GetText(slot, 1, scratch)), text);
+      EXPECT_EQ(s.Get(slot, 1), Value::Text(text));
+      EXPECT_FALSE(s.IsNull(slot, 1));
+    }
+  }
+}
 
 // Cleared and destroyed stores hand their blocks to the next ones: a refilled store, and one that
 // lives beside it, must read exactly what each stored, whatever the blocks held before.

@@ -14,6 +14,7 @@
 #include "platform/pb/ui_fragments.h"
 #include "platform/pb/ui_menu.h"
 #include "platform/pb/ui_render.h"
+#include "platform/pb/ui_tab.h"
 #include "platform/pb/ui_units.h"
 #include "platform/pb/utf.h"
 
@@ -594,6 +595,67 @@ TEST(LiveSessionTest, APersonsEntryInACell) {
   }
 }
 
+// The same list on a page of a tab, beside a text on the page and one on the window: a change
+// deep inside the drawing is sent as the smallest piece that holds it, whatever holds that.
+class uo_cells : public TabPage {
+ public:
+  explicit uo_cells(DwRegistry& registry) {
+    dw = &controls().Add<DataWindowControl>(u"dw_cells", u"datawindow", &registry);
+    dw->SetGeometry(20, 20, 1400, 300);
+    dw->SetDataObject(u"d_live_pick");
+    dw->engine().InsertRow(0);
+    dw->engine().InsertRow(0);
+    note = &controls().Add<StaticText>(u"st_page");
+    note->SetGeometry(20, 400, 1400, 80);
+    dw->On(u"itemchanged", [this](EventContext& e) {
+      note->SetText(u"page saw " + e.arg(2).text());
+      return 0L;
+    });
+  }
+  DataWindowControl* dw = nullptr;
+  StaticText* note = nullptr;
+};
+
+class w_tabbed : public Window {
+ public:
+  w_tabbed() : Window(u"w_tabbed") {
+    SetWidth(2000);
+    SetHeight(1400);
+    registry_.RegisterText(kBatches);
+    registry_.RegisterText(kPick);
+    auto& out = controls().Add<StaticText>(u"st_out");
+    out.SetGeometry(0, 1200, 1500, 80);
+    tab = &controls().Add<Tab>(u"tab_1");
+    tab->SetGeometry(0, 0, 1800, 1100);
+    Ref<uo_cells> page;
+    tab->OpenTab(page, 0, registry_);
+    tab->SelectTab(1);
+  }
+  Tab* tab = nullptr;
+
+ private:
+  DwRegistry registry_;
+};
+
+TEST(LiveSessionTest, AChangeInsideANestedControlIsSent) {
+  LiveOptions o;
+  o.start = [] { Open<w_tabbed>(); };
+  o.stop = TestOptions().stop;
+  LiveSession session(o);
+  const json reply = session.Act({{"do", "edit"},
+                                  {"window", 1},
+                                  {"control", "dw_cells"},
+                                  {"row", 2},
+                                  {"column", "note"},
+                                  {"data", "备注"},
+                                  {"since", session.version()}});
+  ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump();
+  EXPECT_EQ(Sent(reply), (std::vector<std::string>{"dw_cells", "st_page"})) << reply.dump();
+  const std::string text = reply.dump();
+  EXPECT_NE(text.find(">备注<"), std::string::npos) << text;
+  EXPECT_NE(text.find("page saw 备注"), std::string::npos) << text;
+}
+
 TEST(LiveSessionTest, AResizeInPixelsBecomesUnits) {
   w_rec* w = nullptr;
   LiveOptions o = RecordOptions(1);
@@ -668,7 +730,8 @@ TEST(LiveSessionTest, AHugeListScrollsAwayFromItsCurrentRow) {
 // --- popup menus and a progress bar moving while a script runs --------------------------------
 
 // A window whose list pops a menu on a right click: an item, a separator, a disabled item, a
-// submenu with an item of its own, and a hidden item. Its button moves a progress bar in a loop.
+// submenu with an item of its own, a disabled submenu with one, and a hidden item. Its button
+// moves a progress bar in a loop.
 class w_pop : public Window {
  public:
   w_pop() : Window(u"w_pop") {
@@ -690,6 +753,9 @@ class w_pop : public Window {
     Pick(top.Append(u"m_off", u"不可用")).SetEnabled(false);
     Menu& sub = top.Append(u"m_sub", u"更多");
     Pick(sub.Append(u"m_deep", u"深处"));
+    Menu& off_sub = top.Append(u"m_offsub", u"停用");
+    off_sub.SetEnabled(false);
+    Pick(off_sub.Append(u"m_under", u"其下"));
     Pick(top.Append(u"m_hidden", u"隐藏")).SetVisible(false);
     list.On(u"rbuttondown", [this](EventContext&) {
       out->SetText(u"before pop");
@@ -754,10 +820,12 @@ TEST(LiveSessionTest, APopupMenuWaitsForThePersonsPick) {
         {{{"do", "menu"}, {"entry", "9"}}, "a menu is open", true, "", ""},
         {Popup("m_off"), "the item m_off is disabled", true, "", "picked"},
         {Popup("m_hidden"), "the item m_hidden is disabled", true, "", "picked"},
+        {Popup("m_under"), "the item m_under is disabled", true, "", "picked"},
         {Popup("m_none"), "the menu has no item m_none", true, "", ""},
         {Popup("m_a"), "", false, "picked m_a", ""}}},
       {"a pick with no menu open is refused",
-       {{Popup("m_a"), "no menu is open", false, "", ""}, {Popup(""), "no menu is open", false, "", ""}}},
+       {{Popup("m_a"), "no menu is open", false, "", ""},
+        {Popup(""), "no menu is open", false, "", ""}}},
   };
   for (const auto& [name, steps] : cases) {
     SCOPED_TRACE(name);
@@ -782,7 +850,8 @@ TEST(LiveSessionTest, APopupMenuWaitsForThePersonsPick) {
   }
 }
 
-// The page is told the items a person sees, depth-first, and where the menu popped up.
+// The page is told the items a person sees, depth-first, and where the menu popped up; what lies
+// under a disabled item is disabled with it.
 TEST(LiveSessionTest, APopupListsTheShownItemsDepthFirst) {
   LiveSession session(PopOptions());
   const json popup = session.Act({{"do", "rclick"}, {"window", 1}, {"control", "st_list"}})["popup"];
@@ -794,7 +863,8 @@ TEST(LiveSessionTest, APopupListsTheShownItemsDepthFirst) {
                    (it["separator"] ? " sep" : ""));
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"m_a 修改(&A) 0", "m_sep - 0 sep", "m_off 不可用 0 off",
-                                            "m_sub 更多 0", "m_deep 深处 1"}));
+                                            "m_sub 更多 0", "m_deep 深处 1", "m_offsub 停用 0 off",
+                                            "m_under 其下 1 off"}));
   // At the pointer: 100 and 200 units into the window's drawing.
   EXPECT_EQ(popup["x"], session.Changes(-1)["windows"][0]["left"].get<int>() + kPageMargin +
                             UnitsToPixelsX(100));
