@@ -60,6 +60,35 @@ TEST_F(ItemListTest, BeforeARunASelectionOnlyMakesTheItemCurrent) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// Only the item picked last is highlighted, whichever way it was picked and whether or not a run
+// has been made: an earlier pick must not stay selected beside it.
+TEST_F(ItemListTest, OnlyTheLastPickedItemIsSelected) {
+  enum How { kClick, kKey, kRunEnds };
+  const struct {
+    How how;
+    long row;  // the item picked, or current when the run ends
+  } steps[] = {
+      {kClick, 2},   {kClick, 3}, {kClick, 1}, {kKey, 3}, {kClick, 2}, {kKey, 1},
+      {kRunEnds, 1}, {kClick, 2}, {kClick, 3}, {kKey, 2}, {kClick, 1},
+  };
+  Open();
+  AddFindings();
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    switch (steps[i].how) {
+      case kClick: EXPECT_EQ(w->dw_head->Click(steps[i].row), 0); break;
+      case kKey: w->dw_head->KeyTo(steps[i].row); break;
+      case kRunEnds: w->sle_degree->SetText(u"75.00"); break;
+    }
+    ASSERT_EQ(Current(), steps[i].row);
+    std::vector<long> selected;
+    const pb::DwEngine& head = w->dw_head->engine();
+    for (long r = head.GetSelectedRow(0); r > 0; r = head.GetSelectedRow(r)) selected.push_back(r);
+    EXPECT_EQ(selected, std::vector<long>{steps[i].row});
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(ItemListTest, ClickOutsideTheRowsDoesNothing) {
   Open(testing::kUserNone);
   w->dw_note->engine().SetItem(1, u"note", Value::Text(u"old"));
