@@ -8,13 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/client/schema.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
+#include "platform/client/views.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
+#include "platform/pb/utf.h"
 
 namespace client {
 namespace {
@@ -135,6 +138,60 @@ TEST_F(CorrectionsTest, SheetEventsCorrectThePagesRecordsAndCommit) {
     EXPECT_EQ(sheet->TriggerEvent(c.event), 0);
   }
   EXPECT_TRUE(rt->message_boxes().records().empty());
+}
+
+// Every record view of the client that shows a person's name, list and form: the blanks go from
+// its name column, whichever register it is, and the names without blanks stay as they are.
+TEST(Corrections, NameBlanksGoFromEveryRecordViewWithAName) {
+  pb::ui::ScopedRuntime rt;
+  ResetGlobals();
+  ASSERT_EQ(sqlca.Connect(":memory:", true), 0);
+  ASSERT_EQ(CreateSchema(sqlca.handle()), "");
+  uo_tab tab;
+  std::vector<std::u16string> errors;
+  ASSERT_GT(LoadRecordViews(pb::DwRegistry::Global(), &errors), 0);
+  ASSERT_TRUE(errors.empty()) << pb::Utf16ToUtf8(errors.front());
+  const struct {
+    std::u16string_view view, table, key, name;
+  } cases[] = {
+      {u"d_ge_personinfo", u"tc_ge_personinfo", u"personid", u"personname"},
+      {u"d_ge_houseinfo", u"tc_ge_houseinfo", u"houseid", u"personname"},
+      {u"d_ge_rpr", u"tc_ge_rpr", u"rprid", u"hostname"},
+      {u"d_sv_mlpfamilyinfo", u"tc_sv_mlpfamilyinfo", u"familyid", u"hostname"},
+      {u"d_ds_candidater", u"tc_ds_candidater", u"candidateid", u"candidatename"},
+      {u"d_sv_mlpfamilymember", u"tc_sv_mlpfamilymember", u"memberid", u"membername"},
+      {u"d_sv_eldtroubleelder", u"tc_sv_eldtroubleelder", u"elderid", u"eldername"},
+  };
+  for (const auto& c : cases) {
+    for (std::u16string_view form : {u"", u"_f"}) {
+      const std::u16string view = std::u16string(c.view) + std::u16string(form);
+      SCOPED_TRACE(pb::Utf16ToUtf8(view));
+      const std::u16string table(c.table), key(c.key), name(c.name);
+      ASSERT_EQ(sqlca.Execute(u"INSERT INTO " + table + u" (" + key + u", " + name +
+                              u") VALUES (1, ' 王  五 '), (2, '李四')"),
+                0)
+          << pb::Utf16ToUtf8(sqlca.SQLErrText);
+      sqlca.Commit();
+      pb::ui::Ref<uo_tabpg_grid> page;
+      ASSERT_EQ(tab.OpenTabWithParm(page, pb::ui::Parm(view), 0), 1);
+      ASSERT_EQ(page->dw_1->engine().Retrieve(), 2) << pb::Utf16ToUtf8(sqlca.SQLErrText);
+      EXPECT_EQ(RemoveNameBlanks(*page), 1);
+      for (const auto& [id, after] : {std::pair{1, u"王五"}, std::pair{2, u"李四"}}) {
+        Value v;
+        Value* targets[] = {&v};
+        const Value at[] = {Value::Long(id)};
+        sqlca.SelectInto(u"SELECT " + name + u" FROM " + table + u" WHERE " + key + u" = ?", at,
+                         targets);
+        EXPECT_EQ(v, Value::Text(after)) << id;
+      }
+      tab.CloseTab(*page);
+      ASSERT_EQ(sqlca.Execute(u"DELETE FROM " + table), 0);
+      sqlca.Commit();
+    }
+  }
+  EXPECT_TRUE(rt->message_boxes().records().empty());
+  sqlca.Disconnect();
+  ResetGlobals();
 }
 
 TEST_F(CorrectionsTest, AFailedSaveKeepsNothing) {
