@@ -9,6 +9,7 @@
 #include "platform/pb/dynamic_sql.h"
 #include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/strings.h"
 #include "platform/pb/test_backend.h"
 #include "platform/pb/utf.h"
 
@@ -102,6 +103,31 @@ TEST_P(SqlBackends, StatementResults) {
   EXPECT_EQ(Count(u"code = '05'"), 1);
   EXPECT_EQ(sqlca.Commit(), 0);
   EXPECT_EQ(Count(u"code = '06'"), 1);
+}
+
+// The same text with host values of other kinds: each is read as its own kind, not as the kind
+// the first run gave the text (a text "5" against an integer column is read as a whole number).
+TEST_P(SqlBackends, TheSameTextTakesValuesOfEveryKind) {
+  const struct {
+    Value host;
+    long count;
+  } cases[] = {
+      {Value::Text(u"5"), 1},                    // first: a text, read as a whole number
+      {Value::Number(8.5), 2},                   // a number with a fraction
+      {Value::Long(5), 1},                       // a whole number
+      {Value::Dec(*Decimal::Parse(u"4.5")), 1},  // a decimal
+      {Value::Number(3.5), 0},                   // the number's preparation again
+      {Value::Text(u"9"), 2},                    // and the text's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(StringOf(c.host)));
+    Value n = Value::Null(Kind::Long);
+    Value* targets[] = {&n};
+    const Value host[] = {c.host};
+    EXPECT_EQ(sqlca.SelectInto(u"select count(*) from t where n < ?", host, targets), 0)
+        << U8(sqlca.SQLErrText);
+    EXPECT_EQ(n, Value::Long(c.count));
+  }
 }
 
 TEST_P(SqlBackends, TextAfterNulIsRefused) {
