@@ -9,6 +9,7 @@
 #include "platform/pb/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 #include "quality/checkwindow/w_dorvex.h"
+#include "quality/frame/test_list_picks.h"
 
 namespace quality {
 namespace {
@@ -211,6 +212,14 @@ TEST_F(FindingsTest, AListViewHighlightsTheRecordRow) {
   EXPECT_TRUE(w->dw_content->engine().IsSelected(2));
   EXPECT_FALSE(w->dw_content->engine().IsSelected(1));
   EXPECT_EQ(client::guo_tabpg_now->dw_1->engine().GetRow(), 2);
+}
+
+// In the findings list and the record list only the row picked last is highlighted (by click, or
+// in the record list by key too): an earlier pick must not stay selected beside it.
+TEST_F(FindingsTest, OnlyTheRowPickedLastIsSelected) {
+  Open();
+  for (int i = 0; i < 3; ++i) testing::AddFinding(*w, 101, u"f", 1, kFailing, u"", u"n");
+  testing::ExpectOnlyTheRowPickedLastSelected(*w);
 }
 
 TEST_F(FindingsTest, ARowChangeOfTheRecordListToRowZeroDoesNothing) {

@@ -8,6 +8,7 @@
 #include "platform/pb/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 #include "quality/checkwindow/w_dorvex.h"
+#include "quality/frame/test_list_picks.h"
 
 namespace quality {
 namespace {
@@ -81,10 +82,7 @@ TEST_F(ItemListTest, OnlyTheLastPickedItemIsSelected) {
       case kRunEnds: w->sle_degree->SetText(u"75.00"); break;
     }
     ASSERT_EQ(Current(), steps[i].row);
-    std::vector<long> selected;
-    const pb::DwEngine& head = w->dw_head->engine();
-    for (long r = head.GetSelectedRow(0); r > 0; r = head.GetSelectedRow(r)) selected.push_back(r);
-    EXPECT_EQ(selected, std::vector<long>{steps[i].row});
+    EXPECT_EQ(testing::SelectedRows(w->dw_head->engine()), std::vector<long>{steps[i].row});
   }
   EXPECT_TRUE(Boxes().empty());
 }

@@ -19,6 +19,7 @@
 #include "platform/pb/utf.h"
 #include "quality/common/check_item.h"
 #include "quality/common/finding.h"
+#include "quality/frame/test_list_picks.h"
 #include "quality/pending/test_pending_db.h"
 
 namespace quality {
@@ -389,6 +390,19 @@ TEST(PendingWindow, ChosenItemShowsOnlyItsCategoriesLargestFirst) {
       }
     }
   }
+}
+
+// In the category list and the record list only the row picked last is highlighted (by click,
+// or in the record list by key too): an earlier pick must not stay selected beside it.
+TEST(PendingWindow, OnlyTheRowPickedLastIsSelected) {
+  PendingDb db;
+  w_waitdeal& w = OpenPending();
+  w.cb_check->Click();
+  const long item = RowOf(w, u"og_pubaffairrecord");
+  ASSERT_GT(item, 0);
+  w.dw_head->Click(item);
+  // Its four categories each hold four records or more.
+  testing::ExpectOnlyTheRowPickedLastSelected(w);
 }
 
 TEST(PendingWindow, NullDaysSelectOnlyStatesOneToThreeAndMarkNothing) {
