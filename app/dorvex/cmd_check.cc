@@ -128,10 +128,13 @@ void PrintText(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>
     auto get = [&](std::u16string_view c) { return head.GetItem(r.row, c, r.buf); };
     const pb::Value rows = get(u"rowcount"), errors = get(u"errorcount");
     const double passed = rows.AsDouble() - errors.AsDouble();
+    // An item that could not be counted has no errors and no share of its own.
+    const bool counted = !errors.is_null();
     items.Add({r.buf == pb::DwBuffer::Primary ? "" : "-", Text(get(u"ename")),
-               Text(get(u"cname")), Text(rows), Text(errors), Text(get(u"rowcount1")),
-               Text(get(u"issave1")), Text(get(u"issave3")),
-               Percent(pb::Value::Number(passed > 0 ? passed : 0), rows)});
+               Text(get(u"cname")), Text(rows), Text(errors),
+               counted ? Text(get(u"rowcount1")) : "-", Text(get(u"issave1")),
+               Text(get(u"issave3")),
+               counted ? Percent(pb::Value::Number(passed > 0 ? passed : 0), rows) : "-"});
   }
   std::fputs(items.Render("").c_str(), stdout);
   std::puts("  (- in the first column: left out of the list by the narrowing)");
@@ -314,8 +317,14 @@ int RunCheck(const CheckOptions& o) {
   pb::ui::RunPostedUntilIdle();
 
   int code = kExitOk;
+  const std::string trouble = DatabaseTrouble(client::sqlca);
+  if (!trouble.empty()) outcome.Fail(trouble);
   // A run that could count no item has no rate: the job failed.
   if (w->ib_uncounted) outcome.Fail("no check item could be counted: the run has no pass rate");
+  // After a lost connection every later count failed for that one reason, said above.
+  if (!client::sqlca.ConnectionLost()) {
+    for (std::string& item : UncountedItems(*w)) outcome.Fail(std::move(item));
+  }
   if (refused) {
     code = Failed(kCmd, "the batch picker offers no batch " + std::to_string(batch) +
                             "; it offers " + JoinBatches(offered));

@@ -158,6 +158,12 @@ int RunPending(const PendingOptions& o) {
     const std::string problem = WriteWindowPage(*w, o.html);
     if (!problem.empty()) outcome.Fail(problem);
   }
+  const std::string trouble = DatabaseTrouble(client::sqlca);
+  if (!trouble.empty()) outcome.Fail(trouble);
+  // After a lost connection every later count failed for that one reason, said above.
+  if (!client::sqlca.ConnectionLost()) {
+    for (std::string& item : UncountedItems(*w)) outcome.Fail(std::move(item));
+  }
   quality::CloseClientSession();
   if (saves.any()) outcome.Fail(saves.Failure(read_only));
   return outcome.Finish();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -57,8 +58,18 @@ std::string WhyNotWritable(const std::string& db) {
 }
 
 SaveWatch::SaveWatch(pb::Transaction& t) : t_(t) {
-  t_.SetWriteFailureHook([this](std::u16string_view sql, std::u16string_view) {
+  t_.SetWriteFailureHook([this](std::u16string_view sql, std::u16string_view error) {
     ++refused_[sql == u"COMMIT" ? std::string() : TableOf(sql)];
+    // A lost connection is named once, by the first refusal's words; the later ones only say
+    // in other words that there is no connection.
+    if (t_.ConnectionLost()) {
+      if (lost_) return;
+      lost_ = true;
+    }
+    std::string reason = pb::Utf16ToUtf8(error);
+    if (reason.empty()) reason = "no reason given";
+    if (std::find(reasons_.begin(), reasons_.end(), reason) == reasons_.end())
+      reasons_.push_back(std::move(reason));
   });
 }
 
@@ -81,7 +92,23 @@ std::string SaveWatch::Summary() const {
 std::string SaveWatch::Failure(const std::string& read_only) const {
   if (!any()) return "";
   if (!read_only.empty()) return "nothing was saved (" + read_only + "); not saved: " + Summary();
-  return "the database refused writes; not saved: " + Summary();
+  // A run meets the same refusal many times, and a few different ones at most; a log needs each
+  // once, and not a page of them.
+  constexpr std::size_t kShown = 3;
+  std::string why;
+  for (std::size_t i = 0; i < reasons_.size() && i < kShown; ++i)
+    why += (i ? "; " : "") + reasons_[i];
+  if (reasons_.size() > kShown) why += "; and " + std::to_string(reasons_.size() - kShown) + " more";
+  return "the database refused writes (" + why + "); not saved: " + Summary();
+}
+
+std::string DatabaseTrouble(const pb::Transaction& t) {
+  if (t.ConnectionLost()) return "the connection to the database was lost";
+  if (t.Damaged()) {
+    return "the database is damaged (" + pb::Utf16ToUtf8(*t.Damaged()) +
+           "): nothing more was stored in it";
+  }
+  return "";
 }
 
 }  // namespace dorvex_cli

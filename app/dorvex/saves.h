@@ -6,8 +6,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/pb/sql.h"
+#include "platform/pb/utf.h"
 
 namespace dorvex_cli {
 
@@ -32,13 +34,33 @@ class SaveWatch {
   // What was not saved, by table: "3 changes to tc_ge_personrelation, 1 change to
   // ts_dataquality, 1 commit"; "" when nothing was refused.
   std::string Summary() const;
-  // The job's failure in a clerk's words, "" when nothing was refused; `read_only` is what
-  // WhyNotWritable said at the start.
+  // The job's failure in a clerk's words, naming each of the database's reasons once: "the
+  // database refused writes (database is locked); not saved: ..."; "" when nothing was
+  // refused. `read_only` is what WhyNotWritable said at the start.
   std::string Failure(const std::string& read_only) const;
 
  private:
   pb::Transaction& t_;
   std::map<std::string, int> refused_;  // table name (or "" for a commit) -> count
+  std::vector<std::string> reasons_;    // the database's reasons, each once, in order
+  bool lost_ = false;                   // a reason for a lost connection is among them
 };
+
+// What makes everything the job read or would write suspect: "the connection to the database
+// was lost", "the database is damaged (...)"; "" when neither. Ask before disconnecting.
+std::string DatabaseTrouble(const pb::Transaction& t);
+
+// One failure per item of `w`'s last run that could not be counted: "could not count ITEM:
+// REASON".
+template <typename Window>
+std::vector<std::string> UncountedItems(const Window& w) {
+  std::vector<std::string> out;
+  for (const auto& item : w.uncounted) {
+    std::string line = "could not count " + pb::Utf16ToUtf8(item.ename);
+    if (!item.reason.empty()) line += ": " + pb::Utf16ToUtf8(item.reason);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
 
 }  // namespace dorvex_cli

@@ -161,7 +161,8 @@ std::string MaskPassword(std::string_view text) {
   return Scrub(address ? MaskAddress(s) : MaskWords(s), PasswordOf(text));
 }
 
-std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transaction& t) {
+std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transaction& t,
+                                           int lock_timeout_ms) {
   // The text is expanded as libpq's own; the words after it fix what the session must be.
   const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
   const char* values[] = {conninfo.c_str(), "UTF8", "dorvex", nullptr};
@@ -177,14 +178,26 @@ std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transact
   // The server's notices (a DROP ... IF EXISTS that found nothing) are no concern of the user's.
   PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   std::unique_ptr<PgSession> s(new PgSession(conn));
-  // Dates as the runtime reads them, and doubles that read back as the same double.
+  // Dates as the runtime reads them, and doubles that read back as the same double. A scan of
+  // a large table starts where another session's scan of it is (synchronized scans), so two
+  // clerks' UPDATEs of the same rows took them in different orders and deadlocked; from the
+  // table's start every clerk takes them in one order, and one waits for the other.
   if (!s->Command(&t, "SET DateStyle = ISO, YMD; SET extra_float_digits = 3; "
-                      "SET standard_conforming_strings = on"))
+                      "SET standard_conforming_strings = on; SET synchronize_seqscans = off") ||
+      !s->SetLockTimeout(t, lock_timeout_ms))
     return nullptr;
   return s;
 }
 
 PgSession::~PgSession() { PQfinish(conn_); }
+
+bool PgSession::SetLockTimeout(Transaction& t, int milliseconds) {
+  // The server reads 0 as "wait for ever"; the embedded database as "do not wait".
+  const std::string sql = "SET lock_timeout = " + std::to_string(milliseconds > 0 ? milliseconds : 1);
+  return Command(&t, sql.c_str());
+}
+
+bool PgSession::Lost() const { return PQstatus(conn_) != CONNECTION_OK; }
 
 bool PgSession::InTransaction() const {
   const PGTransactionStatusType st = PQtransactionStatus(conn_);
@@ -198,10 +211,12 @@ void PgSession::SetServerError(Transaction& t, const pg_result* r) {
   if (text.empty()) text = "database error";
   if (PQstatus(conn_) != CONNECTION_OK) text = "the connection to the server is lost: " + text;
   int code = -1;
+  last_state_.clear();
   if (r) {
     // SQLSTATE's class and subclass as a number where it has one (23505 for a unique key).
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     if (state && std::strspn(state, "0123456789") == std::strlen(state)) code = std::atoi(state);
+    if (state) last_state_ = state;
   }
   t.SetError(U16(text), code);
 }
@@ -247,27 +262,40 @@ bool PgSession::SyncToday(Transaction& t) {
 
 template <typename Body>
 PgResultPtr PgSession::Protected(Transaction& t, Body body, bool guard) {
-  const bool savepoint = guard && dirty_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-  if (savepoint && !Command(&t, kSavepoint)) return nullptr;
-  PgResultPtr r = body();
-  if (r) {
-    if (savepoint && !Command(&t, kRelease)) return nullptr;
-    return r;
-  }
-  // t holds the statement's error; the cleanup below must not replace it.
-  if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-    if (savepoint) {
-      Command(nullptr, kUndo);
-    } else {
-      // Nothing was changed in it: ending it loses nothing, and the next statement begins anew.
-      Command(nullptr, "ROLLBACK");
-      dirty_ = false;
-      today_.reset();
+  // A deadlock victim or a serialization failure is the server's advice to try again: after the
+  // cleanup below the statement has had no effect, and the other session can go on.
+  constexpr int kAttempts = 4;
+  for (int attempt = 1;; ++attempt) {
+    const bool in_transaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    const bool savepoint = guard && dirty_ && in_transaction;
+    if (savepoint && !Command(&t, kSavepoint)) return nullptr;
+    last_state_.clear();
+    PgResultPtr r = body();
+    if (r) {
+      if (savepoint && !Command(&t, kRelease)) return nullptr;
+      return r;
     }
-  } else if (savepoint) {
-    Command(nullptr, kRelease);
+    const bool again =
+        attempt < kAttempts && (last_state_ == "40P01" || last_state_ == "40001");
+    // t holds the statement's error; the cleanup below must not replace it.
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      if (savepoint) {
+        Command(nullptr, kUndo);
+      } else {
+        // Nothing was changed in it: ending it loses nothing, and the next statement begins
+        // anew.
+        Command(nullptr, "ROLLBACK");
+        dirty_ = false;
+        today_.reset();
+      }
+    } else if (savepoint) {
+      Command(nullptr, kRelease);
+    }
+    if (!again) return nullptr;
+    // The transaction the statement ran in is begun again where it was ended, with the day.
+    if (in_transaction && !savepoint && !EnsureTransaction(t)) return nullptr;
+    if (!SyncToday(t)) return nullptr;
   }
-  return nullptr;
 }
 
 const PgSession::Cached* PgSession::Statement(Transaction& t, std::u16string_view sql,

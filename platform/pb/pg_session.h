@@ -60,8 +60,10 @@ struct PgRows {
 
 class PgSession {
  public:
-  // Connects with `conninfo`. Null with the error (password masked) on t.
-  static std::unique_ptr<PgSession> Open(const std::string& conninfo, Transaction& t);
+  // Connects with `conninfo`; a lock is waited for at most `lock_timeout_ms`. Null with the
+  // error (password masked) on t.
+  static std::unique_ptr<PgSession> Open(const std::string& conninfo, Transaction& t,
+                                         int lock_timeout_ms);
   ~PgSession();
   PgSession(const PgSession&) = delete;
   PgSession& operator=(const PgSession&) = delete;
@@ -75,6 +77,10 @@ class PgSession {
   void Finish();
   bool InTransaction() const;
   bool EnsureTransaction(Transaction& t);
+  // How long a statement waits for a lock another session holds before it fails (0: not at all).
+  bool SetLockTimeout(Transaction& t, int milliseconds);
+  // True once the connection to the server is gone.
+  bool Lost() const;
 
   // A read-only query's whole result. nullopt with the error on t.
   std::optional<PgRows> Query(Transaction& t, std::u16string_view sql,
@@ -142,7 +148,8 @@ class PgSession {
   bool SyncToday(Transaction& t);
   // Takes a savepoint when something was changed in the open transaction (and `guard`); runs
   // `body`, then releases it, or rolls back to it (or ends an unchanged transaction) when body
-  // failed.
+  // failed. A body the server cancelled for a deadlock or a serialization failure runs again
+  // from there, a bounded number of times.
   template <typename Body>
   PgResultPtr Protected(Transaction& t, Body body, bool guard = true);
 
@@ -151,6 +158,7 @@ class PgSession {
   std::uint64_t next_name_ = 0;
   bool dirty_ = false;                 // something was changed in the open transaction
   std::optional<std::int32_t> today_;  // the day dorvex.today holds, when known
+  std::string last_state_;             // SQLSTATE of the last error SetServerError saw
   Trace trace_;
 };
 

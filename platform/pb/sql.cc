@@ -320,12 +320,17 @@ void Transaction::SetSqliteError(int rc) {
   const char* msg = db_ && sqlite3_errcode(db_) != SQLITE_OK ? sqlite3_errmsg(db_)
                                                               : sqlite3_errstr(rc);
   SetError(U16(msg ? msg : "database error"), rc);
+  const int primary = rc & 0xff;
+  if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !damaged_) damaged_ = SQLErrText;
 }
+
+bool Transaction::ConnectionLost() const { return pg_ && pg_->Lost(); }
 
 std::int32_t Transaction::Connect(const std::string& path, bool create) {
   Disconnect();
+  damaged_.reset();
   if (IsPostgresConnectionText(path)) {
-    pg_ = PgSession::Open(path, *this);
+    pg_ = PgSession::Open(path, *this, busy_timeout_ms_);
     if (!pg_) return -1;
     ++generation_;
     SetOk();
@@ -374,9 +379,9 @@ void Transaction::Disconnect() {
   }
   if (!db_) return;
   // As the client's DISCONNECT does, what is pending is committed; what cannot be committed is
-  // rolled back rather than left to the file's journal.
+  // rolled back rather than left to the file's journal. Nothing goes into a damaged file.
   if (!sqlite3_get_autocommit(db_)) {
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (damaged_ || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
   }
@@ -407,6 +412,7 @@ std::shared_ptr<Transaction::HeldStatement> Transaction::Hold(sqlite3_stmt* stmt
 void Transaction::SetBusyTimeout(int milliseconds) {
   busy_timeout_ms_ = milliseconds < 0 ? 0 : milliseconds;
   if (db_) sqlite3_busy_timeout(db_, busy_timeout_ms_);
+  if (pg_) pg_->SetLockTimeout(*this, busy_timeout_ms_);
 }
 
 bool Transaction::InTransaction() const {
@@ -418,6 +424,11 @@ bool Transaction::EnsureTransaction(bool writes) {
   if (pg_) return pg_->EnsureTransaction(*this);
   if (!db_) {
     SetError(u"not connected");
+    return false;
+  }
+  if (writes && damaged_) {
+    SetError(u"the database is damaged (" + *damaged_ + u"): nothing is written into it",
+             SQLITE_CORRUPT);
     return false;
   }
   if (!writes || !sqlite3_get_autocommit(db_)) return true;
@@ -539,16 +550,32 @@ bool Transaction::BindHost(sqlite3_stmt* stmt, std::span<const Value> host, cons
   return false;
 }
 
+void Transaction::RefusedChange(std::u16string_view sql) {
+  if (write_failure_hook_) write_failure_hook_(sql, SQLErrText);
+}
+
 std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value> host) {
   if (pg_) {
-    const std::int32_t rc = pg_->Execute(*this, sql, host);
-    if (rc == -1 && write_failure_hook_ && VerbOf(sql) == Verb::kChange) {
-      write_failure_hook_(sql, SQLErrText);
+    // A script's COMMIT is a commit like sqlca.Commit(), told of when refused.
+    switch (VerbOf(sql)) {
+      case Verb::kCommit:
+        return Commit();
+      case Verb::kRollback:
+        return Rollback();
+      default:
+        break;
     }
+    const std::int32_t rc = pg_->Execute(*this, sql, host);
+    if (rc == -1 && VerbOf(sql) == Verb::kChange) RefusedChange(sql);
     return rc;
   }
   const CachedStatement* cached = Opening(sql, host.size());
-  if (!cached) return SQLCode;
+  if (!cached) {
+    // A change that does not even prepare (a column or table that is not there, a view that
+    // cannot be written) is as lost as one the database refused when it ran.
+    if (db_ && VerbOf(sql) == Verb::kChange) RefusedChange(sql);
+    return SQLCode;
+  }
   sqlite3_stmt* stmt = cached->stmt.get();
   // Transaction control goes through the same calls as sqlca.Commit() and Rollback(), so that
   // the open transaction is always the one this object began. "ROLLBACK TO" a savepoint keeps
@@ -570,7 +597,11 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
       break;
     case Verb::kChange:
     case Verb::kOther:
-      if (!EnsureTransaction(!sqlite3_stmt_readonly(stmt))) return SQLCode;
+      if (!EnsureTransaction(!sqlite3_stmt_readonly(stmt))) {
+        // The write lock that did not come in time (or a damaged file) refuses the change.
+        if (cached->verb == Verb::kChange) RefusedChange(sql);
+        return SQLCode;
+      }
       break;
   }
 
@@ -592,7 +623,7 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
     }
   } else {
     SetSqliteError(rc);
-    if (cached->verb == Verb::kChange && write_failure_hook_) write_failure_hook_(sql, SQLErrText);
+    if (cached->verb == Verb::kChange) RefusedChange(sql);
   }
   return SQLCode;
 }
@@ -661,7 +692,7 @@ std::int32_t Transaction::EndTransaction(const char* verb) {
   if (pg_) {
     const bool commit = std::string_view(verb) == "COMMIT";
     const std::int32_t rc = pg_->End(*this, commit);
-    if (rc == -1 && commit && write_failure_hook_) write_failure_hook_(u"COMMIT", SQLErrText);
+    if (rc == -1 && commit) RefusedChange(u"COMMIT");
     return rc;
   }
   if (!db_) {
@@ -672,11 +703,23 @@ std::int32_t Transaction::EndTransaction(const char* verb) {
     SetOk();
     return 0;
   }
+  if (damaged_ && verb == std::string_view("COMMIT")) {
+    // What the transaction changed in a file found damaged is not kept.
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    SetError(u"the database is damaged (" + *damaged_ + u"): nothing is written into it",
+             SQLITE_CORRUPT);
+    RefusedChange(u"COMMIT");
+    return SQLCode;
+  }
   const int rc = sqlite3_exec(db_, verb, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     SetSqliteError(rc);
-    if (verb == std::string_view("COMMIT") && write_failure_hook_) {
-      write_failure_hook_(u"COMMIT", SQLErrText);
+    if (verb == std::string_view("COMMIT")) {
+      // A refused COMMIT (a deferred constraint, a full disk) may leave the transaction open,
+      // holding the write lock, and every later save of the run would land in it and be refused
+      // again. It ends as on the server: rolled back.
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      RefusedChange(u"COMMIT");
     }
     return SQLCode;
   }

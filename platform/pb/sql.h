@@ -99,18 +99,27 @@ class Transaction {
   bool IsConnected() const { return db_ != nullptr || pg_ != nullptr; }
   // True while connected to a PostgreSQL server.
   bool IsPostgres() const { return pg_ != nullptr; }
+  // True once the server's connection is gone (every later call fails); false on SQLite.
+  bool ConnectionLost() const;
+  // Set once the SQLite database answered that it is damaged (SQLITE_CORRUPT, SQLITE_NOTADB),
+  // with its words, until the next Connect. From then on every write is refused: a damaged file
+  // must not be written into, and nothing read from it can be trusted.
+  const std::optional<std::u16string>& Damaged() const { return damaged_; }
 
-  // How long a statement waits for a lock held by another connection before it fails with -1.
-  // Default: DORVEX_SQLITE_BUSY_TIMEOUT_MS from the environment, else 10000.
+  // How long a statement waits for a lock held by another connection before it fails with -1,
+  // on either backend (on PostgreSQL the session's lock_timeout). Default:
+  // DORVEX_SQLITE_BUSY_TIMEOUT_MS from the environment, else 10000.
   void SetBusyTimeout(int milliseconds);
+  int BusyTimeout() const { return busy_timeout_ms_; }
   // A SQLite connection keeps up to DORVEX_SQLITE_CACHE_MB megabytes of the file's pages (default
   // 256; 0 keeps SQLite's own 2 MB): as much as the file holds when it connects, never less than
   // SQLite's own.
 
   // Told of every change statement (INSERT, UPDATE, DELETE) and every COMMIT that the database
-  // refused, with the statement's text and the error, after SQLCode is set. Scripts often go on
-  // without looking at SQLCode; a front that must say what was not saved listens here. One
-  // listener; {} removes it.
+  // refused, with the statement's text and the error, after SQLCode is set, whatever step
+  // refused it: the statement's preparing, the BEGIN that takes the write lock for it, the
+  // statement itself, the COMMIT. Scripts often go on without looking at SQLCode; a front that
+  // must say what was not saved listens here. One listener; {} removes it.
   using WriteFailureHook = std::function<void(std::u16string_view sql, std::u16string_view error)>;
   void SetWriteFailureHook(WriteFailureHook hook) { write_failure_hook_ = std::move(hook); }
 
@@ -134,7 +143,8 @@ class Transaction {
   std::int32_t SelectInto(std::u16string_view sql, std::span<const Value> host,
                           std::span<Value* const> targets);
 
-  // Ends the open transaction. 0 also when nothing was pending.
+  // Ends the open transaction. 0 also when nothing was pending. A COMMIT the database refuses
+  // (-1) rolls the transaction back, on either backend.
   std::int32_t Commit();
   std::int32_t Rollback();
   // True while a transaction is open (a statement wrote, or BEGIN or SAVEPOINT ran, since the
@@ -197,6 +207,8 @@ class Transaction {
   bool BindHost(sqlite3_stmt* stmt, std::span<const Value> host, const char* what);
   // Ends the open transaction with `verb` ("COMMIT" or "ROLLBACK"); nothing open is success.
   std::int32_t EndTransaction(const char* verb);
+  // Tells the write-failure hook that `sql` (a change, or "COMMIT") was refused with SQLErrText.
+  void RefusedChange(std::u16string_view sql);
 
   sqlite3* db_ = nullptr;
   std::uint64_t generation_ = 0;
@@ -205,6 +217,7 @@ class Transaction {
   std::vector<std::weak_ptr<HeldStatement>> held_;
   std::unique_ptr<PgSession> pg_;
   WriteFailureHook write_failure_hook_;
+  std::optional<std::u16string> damaged_;
 };
 
 // --- host variables ---------------------------------------------------------------------------

@@ -45,9 +45,13 @@ constexpr std::u16string_view kStatements[] = {
 
 std::span<const std::u16string_view> PersonAgeMarkStatements() { return kStatements; }
 
-void RunPersonAgeMarks(pb::Transaction& sqlca) {
-  for (std::u16string_view sql : kStatements) sqlca.Execute(sql);
-  sqlca.Commit();
+std::u16string RunPersonAgeMarks(pb::Transaction& sqlca) {
+  std::u16string refused;
+  for (std::u16string_view sql : kStatements) {
+    if (sqlca.Execute(sql) == -1 && refused.empty()) refused = sqlca.SQLErrText;
+  }
+  if (sqlca.Commit() != 0 && refused.empty()) refused = sqlca.SQLErrText;
+  return refused;
 }
 
 }  // namespace quality

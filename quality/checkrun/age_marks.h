@@ -7,6 +7,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/pb/sql.h"
@@ -16,8 +17,8 @@ namespace quality {
 // The statements, in the order they run.
 std::span<const std::u16string_view> PersonAgeMarkStatements();
 
-// Runs every statement on `sqlca`, then COMMIT; no result is examined (a refused statement is
-// skipped and the next one runs).
-void RunPersonAgeMarks(pb::Transaction& sqlca);
+// Runs every statement on `sqlca`, then COMMIT (a refused statement is skipped and the next one
+// runs). Returns "" when everything was saved, else the database's reason for the first refusal.
+std::u16string RunPersonAgeMarks(pb::Transaction& sqlca);
 
 }  // namespace quality

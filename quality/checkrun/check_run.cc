@@ -127,10 +127,14 @@ void w_dorvex::cb_check_clicked() {
   il_issavecount = 0;
   il_issavecount1 = 0;
   ib_uncounted = false;
-  client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0");
-  client::sqlca.Commit();
-
+  uncounted.clear();
   ForgetLedger(*this);
+  if (client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0") ==
+          -1 ||
+      client::sqlca.Commit() != 0) {
+    LedgerOf(*this).reset_refused = client::sqlca.SQLErrText;
+  }
+
   wf_check();
   FillStatisticsReport(*this);
   ScoreTheRun(*this);

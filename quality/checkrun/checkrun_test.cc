@@ -324,8 +324,15 @@ TEST_F(CheckRunTest, ItemsThatCannotBeCheckedEndWithTheirMessageAndStayOutOfTheR
   Unfilter();
   EXPECT_EQ(head.GetItemNumber(building, u"rowcount").AsDouble(), 1000000);
   EXPECT_TRUE(FindingsOf(*w, head.GetItemNumber(building, u"nameorder").AsDouble()).empty());
-  EXPECT_LT(head.GetItemNumber(equip, u"errorcount").AsDouble(), 0);
-  // The negative count still goes through the rules and required columns.
+  // A count that failed is no count: never a negative one, which passes for a share over 100%.
+  EXPECT_TRUE(head.GetItemNumber(equip, u"errorcount").is_null());
+  // The run names each item it could not count, with the database's words where it had some.
+  ASSERT_EQ(w->uncounted.size(), 2u);
+  EXPECT_EQ(w->uncounted[0].ename, u"no_such_view");
+  EXPECT_EQ(w->uncounted[0].reason, u"its record view d_no_such_view_f cannot be used");
+  EXPECT_EQ(w->uncounted[1].ename, u"og_companyequip");
+  EXPECT_EQ(w->uncounted[1].reason, u"no such column: sql");
+  // The failed count still goes through the rules and required columns.
   bool rule = false;
   for (const Finding& f : FindingsOf(*w, head.GetItemNumber(equip, u"nameorder").AsDouble())) {
     rule = rule || f.content == u"使用面积不能为0" || f.content.ends_with(u"不能为空");

@@ -6,7 +6,11 @@
 // required-column checks over the records under test.
 //
 // An item whose view cannot be set or counted ends without count, finding or progress step, and
-// the run's ledger notes it so that its stale counts stay out of this run's rate.
+// the run's ledger notes it so that its stale counts stay out of this run's rate. So does an
+// item over the person relations when the run's reset of their states was refused: counted, it
+// would count the states of an earlier run as this run's. An item whose error count failed keeps
+// no count (null, never a negative number that would pass for a share above 100%); the
+// window's `uncounted` names each of them with the database's reason.
 #include <algorithm>
 
 #include "platform/client/ui/globals.h"
@@ -104,6 +108,14 @@ void AppendLoopFinding(w_dorvex& w, std::u16string_view content, bool with_count
   if (!with_counts) detail.SetItem(row, u"isbright", Value::Long(0));
 }
 
+// Notes the current item as not counted this run, with why.
+void NotCounted(w_dorvex& w, std::u16string why) {
+  LedgerOf(w).unchecked.insert(w.il_now);
+  w.uncounted.push_back({w.is_ename, std::move(why)});
+}
+
+constexpr std::u16string_view kRelationTable = u"tc_ge_personrelation";
+
 }  // namespace
 
 void w_dorvex::wf_rowcount() {
@@ -137,13 +149,20 @@ void w_dorvex::wf_check() {
     il_menuid = pb::LongOf(head.GetItemNumber(il_now, u"nameorder"));
     id_content->SetDataObject(u"d_" + is_ename + u"_f");
     if (id_content->SetTransObject(&client::sqlca) == -1) {
-      LedgerOf(*this).unchecked.insert(il_now);
+      NotCounted(*this, u"its record view d_" + is_ename + u"_f cannot be used");
       pb::ui::MessageBox(u"settransobject", is_ename);
+      continue;
+    }
+    RunLedger& ledger = LedgerOf(*this);
+    if (!ledger.reset_refused.empty() &&
+        pb::Lower(id_content->Describe(u"DataWindow.Table.UpdateTable")) == kRelationTable) {
+      NotCounted(*this, u"the reset of its record states was not saved: " + ledger.reset_refused);
+      head.SetItem(il_now, u"errorcount", Value::Null(pb::Kind::Long));
       continue;
     }
     wf_rowcount();
     if (il_count < 0) {
-      LedgerOf(*this).unchecked.insert(il_now);
+      NotCounted(*this, client::sqlca.SQLErrText);
       continue;
     }
     head.SetItem(il_now, u"rowcount", Value::Long(il_count));
@@ -153,17 +172,21 @@ void w_dorvex::wf_check() {
       MoveProgress(*this);
       continue;
     }
+    ledger.why.clear();
     std::int32_t ll_error = wf_retrieve();
     const bool narrowed = ll_error >= 0;
+    std::u16string why = narrowed ? u"" : ledger.why.empty() ? client::sqlca.SQLErrText : ledger.why;
     const std::int32_t templates = wf_modelretrieve();
+    if (templates < 0 && why.empty()) why = client::sqlca.SQLErrText;
     // A count that failed is kept negative, whatever the other one gave.
     ll_error = (narrowed && templates >= 0) ? ll_error + templates
                                             : std::min(ll_error, templates);
     il_issavecount += wf_issave1();
     il_issavecount1 += wf_save3();
-    head.SetItem(il_now, u"errorcount", Value::Long(ll_error));
+    head.SetItem(il_now, u"errorcount",
+                 ll_error < 0 ? Value::Null(pb::Kind::Long) : Value::Long(ll_error));
     if (ll_error < 0) {
-      LedgerOf(*this).unchecked.insert(il_now);
+      NotCounted(*this, std::move(why));
       pb::ui::MessageBox(u"wf_retrieve()< 0", is_ename);
     }
     if (ll_error == 0) {

@@ -12,6 +12,7 @@
 #include "platform/pb/ui_msgbox.h"
 #include "quality/checkrun/age_marks.h"
 #include "quality/checkrun/fixed_rules.h"
+#include "quality/checkrun/run_ledger.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/common/record_state.h"
 #include "quality/common/rewrite_apply.h"
@@ -78,7 +79,13 @@ std::int32_t w_dorvex::wf_retrieve() {
   const std::u16string ls_where =
       u"(( " + ls_field + u"=4 or " + ls_field + u"=3) ";
   if (pb::Lower(is_ename) == u"ge_personinfo" && ib_notdo) {
-    RunPersonAgeMarks(client::sqlca);
+    // The persons' count rests on the marks: without them it counts too few. Refused, they are
+    // tried again at the next run.
+    const std::u16string refused = RunPersonAgeMarks(client::sqlca);
+    if (!refused.empty()) {
+      LedgerOf(*this).why = u"the age marks it counts were not saved: " + refused;
+      return -1;
+    }
     ib_notdo = false;
   }
   return wf_getcount(ls_where);

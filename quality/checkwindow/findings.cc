@@ -89,6 +89,8 @@ long w_dorvex::dw_detail_clicked(long row) {
   const auto isshow =
       item.row > 0 ? IsShow(head.GetItem(item.row, u"isshow", item.buffer)) : std::nullopt;
   if (!MayOpenItem(client::sqlca, item_id, isshow, client::gl_userid)) {
+    // A rights query on a connection that is gone said nothing about the clerk's rights.
+    if (client::sqlca.ConnectionLost()) return 1;
     const std::u16string title =
         item.row > 0 ? TextOr(head.GetItemString(item.row, u"cname", item.buffer)) : u"";
     pb::ui::MessageBox(u"提示信息", u"您没有操作【" + title + u"】的权限!");

@@ -43,6 +43,8 @@ bool ItemGateAllows(const pb::DwEngine& head, long row) {
                   client::gl_userid)) {
     return true;
   }
+  // A rights query on a connection that is gone said nothing about the clerk's rights.
+  if (client::sqlca.ConnectionLost()) return false;
   const std::u16string ls_disptitle = TextOr(head.GetItemString(row, u"cname"));
   pb::ui::MessageBox(u"提示信息", u"您没有操作【" + ls_disptitle + u"】的权限!");
   return false;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/ui_control.h"
@@ -80,6 +81,13 @@ class ItemWindow : public pb::ui::Window {
   // The window's data store over the records of the item at hand: created by the open script
   // without a DataWindow object, released by the close script.
   std::unique_ptr<pb::DwEngine> id_content;
+  // The items the last run of the check button could not count (their record view, a count or
+  // a write the count rests on failed), in the order met, with the database's reason where it
+  // gave one. Their counts take no part in the run's rate or total. Emptied when a run starts.
+  struct UncountedItem {
+    std::u16string ename, reason;
+  };
+  std::vector<UncountedItem> uncounted;
 
   // --- window functions ---------------------------------------------------------------------
   // The window's resize function: lays the controls out for a client area of w x h and leaves

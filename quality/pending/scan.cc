@@ -7,7 +7,10 @@
 //
 // A statement that the data store refuses is treated as a failed selection (negative count)
 // rather than retrieved unnarrowed, which would count and mark every record of the view; a
-// failed selection's negative count stays in the item's row but does not enter the total.
+// failed selection's negative count stays in the item's row but does not enter the total, and
+// the window's `uncounted` names the item with the database's reason. So does an item over the
+// person relations when the scan's reset of their states was refused: their earlier states
+// would count as pending. A scan whose connection to the server was lost announces no total.
 #include "platform/client/ui/globals.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
@@ -47,9 +50,14 @@ void w_waitdeal::cb_check_clicked() {
   dw_content->SetRedraw(false);
   dw_detail->engine().Reset();
   il_now = 0;
+  uncounted.clear();
+  reset_refused_.clear();
 
-  client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0");
-  client::sqlca.Commit();
+  if (client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0") ==
+          -1 ||
+      client::sqlca.Commit() != 0) {
+    reset_refused_ = client::sqlca.SQLErrText;
+  }
 
   wf_check();
 
@@ -62,7 +70,9 @@ void w_waitdeal::cb_check_clicked() {
     if (n > 0) ll_total += n;
   }
   sle_degree->SetText(pb::StringOf(Value::Number(static_cast<double>(ll_total))));
-  if (ll_total != 0) {
+  if (client::sqlca.ConnectionLost()) {
+    // Every count after the loss failed: no total is known, least of all none.
+  } else if (ll_total != 0) {
     pb::ui::MessageBox(u"提示信息", u"待办数量为" + sle_degree->Text() + u"!");
   } else {
     pb::ui::MessageBox(u"提示信息", u"待办数量为0!");
@@ -94,13 +104,23 @@ void w_waitdeal::wf_check() {
     const bool form = !issingle.is_null() && issingle.number() == 1;
     id_content->SetDataObject(form ? u"d_" + is_ename + u"_f" : u"d_" + is_ename);
     if (id_content->SetTransObject(&client::sqlca) == -1) {
+      uncounted.push_back({is_ename, u"its record view cannot be used"});
       pb::ui::MessageBox(u"settransobject", is_ename);
+      continue;
+    }
+    if (!reset_refused_.empty() &&
+        pb::Lower(id_content->Describe(u"DataWindow.Table.UpdateTable")) ==
+            u"tc_ge_personrelation") {
+      uncounted.push_back(
+          {is_ename, u"the reset of its record states was not saved: " + reset_refused_});
+      head.SetItem(il_now, u"rowcount", Value::Long(-1));
       continue;
     }
 
     const std::int32_t count = wf_retrieve();
     head.SetItem(il_now, u"rowcount", Value::Long(count));
     if (count < 0) {
+      uncounted.push_back({is_ename, client::sqlca.SQLErrText});
       pb::ui::MessageBox(u"wf_retrieve()< 0", is_ename);
     } else if (count == 0) {
       pb::DwEngine& detail = dw_detail->engine();

@@ -54,6 +54,8 @@ class w_waitdeal : public ItemWindow {
 
  private:
   void WireEvents();
+  // The database's reason when the scan's reset of the person relations' states was refused.
+  std::u16string reset_refused_;
 };
 
 // Makes "w_waitdeal" openable through client::w_main::wf_open.
