@@ -7,6 +7,13 @@ if(BUILD_TESTING)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/clerks_test.sh $<TARGET_FILE:dorvex> postgres)
   set_tests_properties(ClerksPostgres PROPERTIES TIMEOUT 600)
   dorvex_postgres_tests(ClerksPostgres)
+  # Clerks who meet at the first check of a community; large enough that the server's scans of
+  # the persons table start where another one's is.
+  add_test(NAME ClerksPostgresFirstCheck
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/clerks_test.sh $<TARGET_FILE:dorvex> postgres 100000
+            first)
+  set_tests_properties(ClerksPostgresFirstCheck PROPERTIES TIMEOUT 600)
+  dorvex_postgres_tests(ClerksPostgresFirstCheck)
   # Bad input and faults of the database under the check run and the pending scan.
   add_test(NAME DatabaseFaultsSqlite
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/faults_test.sh $<TARGET_FILE:dorvex> sqlite)

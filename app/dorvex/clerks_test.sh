@@ -10,12 +10,18 @@
 # pass rate lies between the rate it gives alone and the rate it gives after a scan; the scans
 # give their own output, and the marks end as after one check and one scan.
 #
-# usage: clerks_test.sh DORVEX sqlite|postgres [PERSONS]
+# With `first`, the clerks meet on a community never checked before: eight and then sixteen
+# first check runs at once must all succeed and leave the marks and the score that as many runs
+# one after another leave. (On the server a large table's scans start where another clerk's scan
+# of it is, so a community large enough for that is what shows whether the clerks can meet.)
+#
+# usage: clerks_test.sh DORVEX sqlite|postgres [PERSONS] [first]
 # postgres: on the server of the connection text in DORVEX_TEST_PG, in databases of its own.
 set -u
 dorvex=$1
 backend=$2
 persons=${3:-20000}
+mode=${4:-}
 today=2026-12-01
 dir=$(mktemp -d)
 fails=0
@@ -124,6 +130,29 @@ run_together() {
 db_create seeded || { echo "FAIL: cannot create a database"; exit 1; }
 "$dorvex" seed --db "$(db_of seeded)" --persons "$persons" --today "$today" >/dev/null ||
   { echo "FAIL: seed"; exit 1; }
+
+if [ "$mode" = first ]; then
+  db_copy seeded one_by_one
+  for n in 1 2 3 4 5 6 7 8; do run_alone "one_by_one.$n" one_by_one check; done
+  db_marks one_by_one >"$dir/one_by_one.marks"
+  for clerks in 8 16; do
+    db_copy seeded "first$clerks"
+    kinds=
+    n=0
+    while [ $n -lt $clerks ]; do kinds="$kinds check"; n=$((n + 1)); done
+    # shellcheck disable=SC2086
+    run_together "first$clerks" $kinds
+    db_marks "first$clerks" >"$dir/first$clerks.marks"
+    cmp -s "$dir/one_by_one.marks" "$dir/first$clerks.marks" ||
+      fail "$clerks first check runs at once leave other marks than one after another"
+    # Two clerks who store the very first score at once may each insert its row; all hold one.
+    [ "$(score "first$clerks" | sort -u)" = "$(score one_by_one)" ] ||
+      fail "$clerks first check runs at once store the score $(score "first$clerks" | sort -u | tr '\n' ' '), one after another $(score one_by_one)"
+  done
+  [ "$fails" -eq 0 ] && echo "ok: first checks at once ($backend, $persons persons)"
+  [ "$fails" -eq 0 ]
+  exit
+fi
 run_alone first seeded check
 
 # What each run gives alone.
