@@ -130,6 +130,8 @@ void w_dorvex::wf_rowcount() {
     ok = pb::Prepare(sqlsa, sqlstatement, client::sqlca) == 0 &&
          pb::Describe(sqlsa, sqlda) == 0 && pb::OpenDynamic(my_cursor, sqlda) == 0 &&
          pb::Fetch(my_cursor, sqlda) == 0;
+    // The closing answers for itself; the reason of the step that failed is kept.
+    if (!ok) LedgerOf(*this).why = client::sqlca.SQLErrText;
     if (my_cursor.IsOpen()) pb::Close(my_cursor);
   }
   const Value count = ok ? pb::GetDynamicNumber(sqlda, 1) : Value();
@@ -160,9 +162,10 @@ void w_dorvex::wf_check() {
       head.SetItem(il_now, u"errorcount", Value::Null(pb::Kind::Long));
       continue;
     }
+    ledger.why.clear();
     wf_rowcount();
     if (il_count < 0) {
-      NotCounted(*this, client::sqlca.SQLErrText);
+      NotCounted(*this, ledger.why.empty() ? client::sqlca.SQLErrText : ledger.why);
       continue;
     }
     head.SetItem(il_now, u"rowcount", Value::Long(il_count));
