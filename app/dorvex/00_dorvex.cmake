@@ -12,6 +12,8 @@ target_include_directories(dorvex PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(dorvex PRIVATE dorvex_text quality_pending pb_sql pb_core pb_utf
                       CLI11::CLI11 nlohmann_json::nlohmann_json)
 install(TARGETS dorvex RUNTIME DESTINATION bin)
+dorvex_test(dorvex_saves_test SOURCES saves_test.cc saves.cc cli_util.cc
+            LIBS pb_sql pb_core pb_utf)
 if(BUILD_TESTING)
   add_test(NAME DorvexCli COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cli_test.sh $<TARGET_FILE:dorvex>)
 endif()

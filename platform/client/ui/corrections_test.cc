@@ -4,6 +4,7 @@
 #include "platform/client/ui/corrections.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -217,6 +218,30 @@ TEST_F(CorrectionsTest, AFailedSaveKeepsNothing) {
   EXPECT_EQ(frame_->GetActiveSheet()->TriggerEvent(u"ue_xm_blank"), 2);
   EXPECT_EQ(Stored(1, u"personname"), u"张三");
   EXPECT_EQ(Stored(1, u"idcard"), u"11010519491231002x");
+}
+
+TEST_F(CorrectionsTest, ARefusedCommitKeepsNothingAndSaysSo) {
+  // Every row's UPDATE goes through; the COMMIT is refused by a constraint checked only then.
+  for (std::u16string_view sql :
+       {u"CREATE TABLE cards (card TEXT PRIMARY KEY)",
+        u"INSERT INTO cards SELECT idcard FROM tc_px WHERE idcard IS NOT NULL",
+        u"CREATE TABLE px_cards (personid INTEGER, idcard TEXT REFERENCES cards (card)"
+        u" DEFERRABLE INITIALLY DEFERRED)",
+        u"CREATE TRIGGER mirror AFTER UPDATE OF idcard ON tc_px BEGIN INSERT INTO px_cards"
+        u" VALUES (NEW.personid, NEW.idcard); END"}) {
+    ASSERT_EQ(sqlca.Execute(sql), 0) << pb::Utf16ToUtf8(sqlca.SQLErrText);
+  }
+  ASSERT_EQ(sqlca.Commit(), 0);
+  sqlite3_exec(sqlca.handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  EXPECT_EQ(frame_->GetActiveSheet()->TriggerEvent(u"ue_sfzh_x"), -1);
+  for (long row = 1; row <= static_cast<long>(std::size(kPersons)); ++row) {
+    const Person& p = kPersons[row - 1];
+    SCOPED_TRACE(p.id);
+    EXPECT_EQ(Stored(p.id, u"idcard"), Opt(p.card));
+    EXPECT_EQ(Shown(row, u"idcard"), Opt(p.card));
+  }
+  ASSERT_EQ(rt->message_boxes().records().size(), 1u);
+  EXPECT_EQ(rt->message_boxes().records()[0].text, u"数据修改保存失败！");
 }
 
 TEST_F(CorrectionsTest, WithoutAPageOrAColumnNothingHappens) {
