@@ -66,7 +66,7 @@ copy_db() {
     sleep 0.1
   done
 }
-for copy in reference broken readonly; do copy_db community $copy || exit 1; done
+for copy in reference broken readonly locked lost; do copy_db community $copy || exit 1; done
 "$dorvex" check --db "$(db reference)" --today $today >/dev/null 2>&1 || fail "a check run alone"
 marks reference >"$dir/alone.marks"
 
@@ -130,6 +130,8 @@ run_pid=
 if [ $held = yes ]; then
   grep -q -e "检查结果保存失败" -e "wf_rowcount" "$dir/broken.out" ||
     { fail "a run whose server went away does not say so"; cat "$dir/broken.out"; }
+  contains "$dir/broken.err" "the connection to the database was lost" "a run whose server went away"
+  lacks "的权限" "a run whose server went away" "$dir/broken.out"
 else
   fail "the run ended before the server went away"; cat "$dir/broken.err"
 fi
@@ -143,13 +145,67 @@ query readonly "grant select on all tables in schema public to reader" >/dev/nul
 marks readonly >"$dir/readonly.before"
 for cmd in check pending; do
   if [ $cmd = pending ]; then days="--days 30"; else days=; fi
-  "$dorvex" $cmd --db "$(db readonly) user=reader password=Reader-Pw-22" $days --today $today \
-    >"$dir/out" 2>"$dir/err"
+  expect 1 "$cmd by a clerk without the right to write" -- \
+    "$dorvex" $cmd --db "$(db readonly) user=reader password=Reader-Pw-22" $days --today $today
   contains "$dir/out" "检查结果保存失败" "$cmd by a clerk without the right to write"
+  # The server's refusal reaches the watch on refused saves and is named in the last line.
+  tail -n 1 "$dir/err" | grep -q "the database refused writes (permission denied for table .*); not saved: " ||
+    { fail "$cmd by a clerk without the right to write: the last line does not name the refusal"; tail -n 1 "$dir/err"; }
   lacks "Reader-Pw" "$cmd by a clerk without the right to write" "$dir/out" "$dir/err"
 done
 marks readonly >"$dir/readonly.after"
 cmp -s "$dir/readonly.before" "$dir/readonly.after" || fail "a clerk without the right to write changed the database"
+
+# Another program holds a lock on the persons table for longer than a clerk waits: every
+# statement on the table waits at most the clerk's time, and the scan fails (the persons'
+# count, as any refused statement) while the lock is still held.
+hold_lock() {  # hold_lock DB: locks its persons table until told to stop; its session is "holder"
+  PGAPPNAME=holder psql "$(db "$1")" -v ON_ERROR_STOP=1 -Atqc "begin; lock table tc_ge_personinfo
+    in access exclusive mode; select pg_sleep(60); commit" >/dev/null 2>&1 &
+  holder=$!
+  n=0
+  until [ "$(admin "select count(*) from pg_locks l join pg_stat_activity a using (pid)
+             where a.application_name = 'holder' and l.mode = 'AccessExclusiveLock'
+             and l.granted")" != 0 ]; do
+    n=$((n + 1))
+    [ $n -lt 500 ] || { fail "the lock holder did not start"; break; }
+    sleep 0.01
+  done
+}
+end_sessions() {  # end_sessions NAME: ends the server sessions of that application
+  admin "select pg_terminate_backend(pid) from pg_stat_activity where application_name = '$1'" >/dev/null
+}
+hold_lock locked
+expect 1 "pending under another program's table lock" -- env DORVEX_SQLITE_BUSY_TIMEOUT_MS=300 \
+  "$dorvex" pending --db "$(db locked)" --days 30 --today $today
+kill -0 $holder 2>/dev/null || fail "pending under another program's table lock waited for the lock's end"
+contains "$dir/err" "could not count ge_personinfo: .*canceling statement due to lock timeout" \
+  "pending under another program's table lock"
+end_sessions holder
+wait $holder
+
+# The connection is lost while the scan waits for a lock (its session ended by the server's
+# administrator): the scan says so and announces no total, and shows no refusal of rights.
+hold_lock lost
+"$dorvex" pending --db "$(db lost)" --days 30 --today $today >"$dir/out" 2>"$dir/err" &
+run_pid=$!
+n=0
+until [ "$(admin "select count(*) from pg_stat_activity where application_name = 'dorvex'
+           and wait_event_type = 'Lock'")" != 0 ]; do
+  n=$((n + 1))
+  [ $n -lt 1000 ] || { fail "the scan did not come to wait for the lock"; break; }
+  sleep 0.01
+done
+end_sessions dorvex
+wait $run_pid
+code=$?
+run_pid=
+[ $code -eq 1 ] || fail "pending whose connection was lost: exit $code"
+contains "$dir/err" "the connection to the database was lost" "pending whose connection was lost"
+lacks "待办数量为0" "pending whose connection was lost" "$dir/out" "$dir/err"
+lacks "的权限" "pending whose connection was lost" "$dir/out" "$dir/err"
+end_sessions holder
+wait $holder
 
 # Databases of another program, or of none: refused, and left as they were.
 admin "create database empty" && admin "create database other" || exit 1

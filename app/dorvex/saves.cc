@@ -67,6 +67,8 @@ SaveWatch::SaveWatch(pb::Transaction& t) : t_(t) {
       lost_ = true;
     }
     std::string reason = pb::Utf16ToUtf8(error);
+    // The server's words without libpq's label of their severity.
+    if (reason.starts_with("ERROR:")) reason.erase(0, reason.find_first_not_of(' ', 6));
     if (reason.empty()) reason = "no reason given";
     if (std::find(reasons_.begin(), reasons_.end(), reason) == reasons_.end())
       reasons_.push_back(std::move(reason));
