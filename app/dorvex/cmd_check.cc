@@ -130,10 +130,9 @@ void PrintText(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>
     const double passed = rows.AsDouble() - errors.AsDouble();
     // An item that could not be counted has no errors and no share of its own.
     const bool counted = !errors.is_null();
-    items.Add({r.buf == pb::DwBuffer::Primary ? "" : "-", Text(get(u"ename")),
-               Text(get(u"cname")), Text(rows), Text(errors),
-               counted ? Text(get(u"rowcount1")) : "-", Text(get(u"issave1")),
-               Text(get(u"issave3")),
+    items.Add({r.buf == pb::DwBuffer::Primary ? "" : "-", Text(get(u"ename")), Text(get(u"cname")),
+               Text(rows), Text(errors), counted ? Text(get(u"rowcount1")) : "-",
+               Text(get(u"issave1")), Text(get(u"issave3")),
                counted ? Percent(pb::Value::Number(passed > 0 ? passed : 0), rows) : "-"});
   }
   std::fputs(items.Render("").c_str(), stdout);

@@ -100,7 +100,8 @@ std::string SaveWatch::Failure(const std::string& read_only) const {
   std::string why;
   for (std::size_t i = 0; i < reasons_.size() && i < kShown; ++i)
     why += (i ? "; " : "") + reasons_[i];
-  if (reasons_.size() > kShown) why += "; and " + std::to_string(reasons_.size() - kShown) + " more";
+  if (reasons_.size() > kShown)
+    why += "; and " + std::to_string(reasons_.size() - kShown) + " more";
   return "the database refused writes (" + why + "); not saved: " + Summary();
 }
 

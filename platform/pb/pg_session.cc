@@ -182,8 +182,9 @@ std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transact
   // a large table starts where another session's scan of it is (synchronized scans), so two
   // clerks' UPDATEs of the same rows took them in different orders and deadlocked; from the
   // table's start every clerk takes them in one order, and one waits for the other.
-  if (!s->Command(&t, "SET DateStyle = ISO, YMD; SET extra_float_digits = 3; "
-                      "SET standard_conforming_strings = on; SET synchronize_seqscans = off") ||
+  if (!s->Command(&t,
+                  "SET DateStyle = ISO, YMD; SET extra_float_digits = 3; "
+                  "SET standard_conforming_strings = on; SET synchronize_seqscans = off") ||
       !s->SetLockTimeout(t, lock_timeout_ms))
     return nullptr;
   return s;
@@ -193,7 +194,8 @@ PgSession::~PgSession() { PQfinish(conn_); }
 
 bool PgSession::SetLockTimeout(Transaction& t, int milliseconds) {
   // The server reads 0 as "wait for ever"; the embedded database as "do not wait".
-  const std::string sql = "SET lock_timeout = " + std::to_string(milliseconds > 0 ? milliseconds : 1);
+  const std::string sql =
+      "SET lock_timeout = " + std::to_string(milliseconds > 0 ? milliseconds : 1);
   return Command(&t, sql.c_str());
 }
 
@@ -275,8 +277,7 @@ PgResultPtr PgSession::Protected(Transaction& t, Body body, bool guard) {
       if (savepoint && !Command(&t, kRelease)) return nullptr;
       return r;
     }
-    const bool again =
-        attempt < kAttempts && (last_state_ == "40P01" || last_state_ == "40001");
+    const bool again = attempt < kAttempts && (last_state_ == "40P01" || last_state_ == "40001");
     // t holds the statement's error; the cleanup below must not replace it.
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
       if (savepoint) {

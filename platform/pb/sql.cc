@@ -558,12 +558,9 @@ std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value
   if (pg_) {
     // A script's COMMIT is a commit like sqlca.Commit(), told of when refused.
     switch (VerbOf(sql)) {
-      case Verb::kCommit:
-        return Commit();
-      case Verb::kRollback:
-        return Rollback();
-      default:
-        break;
+      case Verb::kCommit: return Commit();
+      case Verb::kRollback: return Rollback();
+      default: break;
     }
     const std::int32_t rc = pg_->Execute(*this, sql, host);
     if (rc == -1 && VerbOf(sql) == Verb::kChange) RefusedChange(sql);

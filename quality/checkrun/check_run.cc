@@ -129,8 +129,7 @@ void w_dorvex::cb_check_clicked() {
   ib_uncounted = false;
   uncounted.clear();
   ForgetLedger(*this);
-  if (client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0") ==
-          -1 ||
+  if (client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0") == -1 ||
       client::sqlca.Commit() != 0) {
     LedgerOf(*this).reset_refused = client::sqlca.SQLErrText;
   }

@@ -178,7 +178,9 @@ void w_dorvex::wf_check() {
     ledger.why.clear();
     std::int32_t ll_error = wf_retrieve();
     const bool narrowed = ll_error >= 0;
-    std::u16string why = narrowed ? u"" : ledger.why.empty() ? client::sqlca.SQLErrText : ledger.why;
+    std::u16string why = narrowed             ? u""
+                         : ledger.why.empty() ? client::sqlca.SQLErrText
+                                              : ledger.why;
     const std::int32_t templates = wf_modelretrieve();
     if (templates < 0 && why.empty()) why = client::sqlca.SQLErrText;
     // A count that failed is kept negative, whatever the other one gave.

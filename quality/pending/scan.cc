@@ -53,8 +53,7 @@ void w_waitdeal::cb_check_clicked() {
   uncounted.clear();
   reset_refused_.clear();
 
-  if (client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0") ==
-          -1 ||
+  if (client::sqlca.Execute(u"update tc_ge_personrelation set issave =0 where issave <> 0") == -1 ||
       client::sqlca.Commit() != 0) {
     reset_refused_ = client::sqlca.SQLErrText;
   }
