@@ -45,6 +45,26 @@ case "$backend" in
   *) echo "usage: faults_test.sh DORVEX sqlite" >&2; exit 2 ;;
 esac
 dump() { sqlite3 "$1" .dump; }
+# hold_write_lock DB: another program takes DB's write lock and holds it until `release_lock`.
+hold_write_lock() {
+  rm -f "$dir/lock" "$dir/lock.out"
+  mkfifo "$dir/lock"
+  sqlite3 "$1" <"$dir/lock" >"$dir/lock.out" 2>&1 &
+  holder=$!
+  exec 3>"$dir/lock"
+  echo "begin immediate; select 'held';" >&3
+  n=0
+  until grep -q held "$dir/lock.out" 2>/dev/null; do
+    n=$((n + 1))
+    [ $n -lt 500 ] || { fail "the lock holder did not start: $(cat "$dir/lock.out")"; break; }
+    sleep 0.01
+  done
+}
+release_lock() {
+  echo "rollback;" >&3
+  exec 3>&-
+  wait $holder
+}
 
 sqlite3 "$dir/other.db" "create table accounts (id integer primary key, owner text)"
 for cmd in check pending; do
@@ -66,17 +86,7 @@ dump "$dir/seeded.db" >"$dir/seeded.dump"
 # Another program holds the write lock for the whole run; the clerk waits a tenth of a second
 # at each save. Every save fails with the run's message and the database keeps what it had.
 cp "$dir/seeded.db" "$dir/locked.db"
-mkfifo "$dir/lock"
-sqlite3 "$dir/locked.db" <"$dir/lock" >"$dir/lock.out" 2>&1 &
-holder=$!
-exec 3>"$dir/lock"
-echo "begin immediate; select 'held';" >&3
-n=0
-until grep -q held "$dir/lock.out" 2>/dev/null; do
-  n=$((n + 1))
-  [ $n -lt 500 ] || { fail "the lock holder did not start: $(cat "$dir/lock.out")"; break; }
-  sleep 0.01
-done
+hold_write_lock "$dir/locked.db"
 for cmd in check pending; do
   if [ $cmd = pending ]; then days="--days 30"; else days=; fi
   expect 1 "$cmd under another program's lock" -- env DORVEX_SQLITE_BUSY_TIMEOUT_MS=100 \
@@ -87,9 +97,7 @@ for cmd in check pending; do
   contains "$dir/err" "could not count ge_personrelation: the reset of its record states was not saved" \
     "$cmd under another program's lock"
 done
-echo "rollback;" >&3
-exec 3>&-
-wait $holder
+release_lock
 dump "$dir/locked.db" | cmp -s - "$dir/seeded.dump" || fail "a run under another program's lock changed the database"
 
 # Another program holds the write lock for two and a half seconds as a clerk starts, who waits
@@ -98,24 +106,12 @@ dump "$dir/locked.db" | cmp -s - "$dir/seeded.dump" || fail "a run under another
 cp "$dir/seeded.db" "$dir/alone.db"
 "$dorvex" check --db "$dir/alone.db" --today $today >"$dir/alone.out" 2>/dev/null || fail "a check run alone"
 cp "$dir/seeded.db" "$dir/waits.db"
-mkfifo "$dir/lock2"
-sqlite3 "$dir/waits.db" <"$dir/lock2" >"$dir/lock2.out" 2>&1 &
-holder=$!
-exec 3>"$dir/lock2"
-echo "begin immediate; select 'held';" >&3
-n=0
-until grep -q held "$dir/lock2.out" 2>/dev/null; do
-  n=$((n + 1))
-  [ $n -lt 500 ] || { fail "the lock holder did not start: $(cat "$dir/lock2.out")"; break; }
-  sleep 0.01
-done
+hold_write_lock "$dir/waits.db"
 (unset DORVEX_SQLITE_BUSY_TIMEOUT_MS; exec "$dorvex" check --db "$dir/waits.db" --today $today) \
   >"$dir/waits.out" 2>"$dir/waits.err" &
 clerk_pid=$!
 sleep 2.5
-echo "rollback;" >&3
-exec 3>&-
-wait $holder
+release_lock
 wait $clerk_pid || { fail "a clerk who waits for another program's lock: exit $?"; cat "$dir/waits.err"; }
 cmp -s "$dir/alone.out" "$dir/waits.out" || fail "a clerk who waited gives other results than alone"
 [ "$(dump "$dir/waits.db")" = "$(dump "$dir/alone.db")" ] || fail "a clerk who waited leaves another database than alone"

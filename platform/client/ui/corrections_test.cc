@@ -100,6 +100,21 @@ class CorrectionsTest : public ::testing::Test {
     if (!v) return std::nullopt;
     return std::u16string(*v);
   }
+  // Runs ue_sfzh_x on a database that refuses its save: nothing is kept, in the database or on
+  // the page, and the clerk is told.
+  void ExpectTheIdCardCorrectionRefused() {
+    EXPECT_EQ(frame_->GetActiveSheet()->TriggerEvent(u"ue_sfzh_x"), -1);
+    for (long row = 1; row <= static_cast<long>(std::size(kPersons)); ++row) {
+      const Person& p = kPersons[row - 1];
+      SCOPED_TRACE(p.id);
+      EXPECT_EQ(Stored(p.id, u"idcard"), Opt(p.card));
+      EXPECT_EQ(Shown(row, u"idcard"), Opt(p.card));
+    }
+    EXPECT_EQ(page_->dw_1->engine().ModifiedCount(), 0);
+    ASSERT_EQ(rt->message_boxes().records().size(), 1u);
+    EXPECT_EQ(rt->message_boxes().records()[0].title, u"警告信息");
+    EXPECT_EQ(rt->message_boxes().records()[0].text, u"数据修改保存失败！");
+  }
 
   pb::ui::ScopedRuntime rt;
   pb::ui::Ref<w_main> frame_;
@@ -202,18 +217,7 @@ TEST_F(CorrectionsTest, AFailedSaveKeepsNothing) {
                           u" BEGIN SELECT RAISE(ABORT, 'refused'); END"),
             0);
   sqlca.Commit();
-  EXPECT_EQ(frame_->GetActiveSheet()->TriggerEvent(u"ue_sfzh_x"), -1);
-  for (long row = 1; row <= static_cast<long>(std::size(kPersons)); ++row) {
-    const Person& p = kPersons[row - 1];
-    SCOPED_TRACE(p.id);
-    EXPECT_EQ(Stored(p.id, u"idcard"), Opt(p.card));
-    EXPECT_EQ(Shown(row, u"idcard"), Opt(p.card));
-  }
-  pb::DwEngine& dw = page_->dw_1->engine();
-  EXPECT_EQ(dw.ModifiedCount(), 0);
-  ASSERT_EQ(rt->message_boxes().records().size(), 1u);
-  EXPECT_EQ(rt->message_boxes().records()[0].title, u"警告信息");
-  EXPECT_EQ(rt->message_boxes().records()[0].text, u"数据修改保存失败！");
+  ExpectTheIdCardCorrectionRefused();
   // The connection is usable again and the other correction saves.
   EXPECT_EQ(frame_->GetActiveSheet()->TriggerEvent(u"ue_xm_blank"), 2);
   EXPECT_EQ(Stored(1, u"personname"), u"张三");
@@ -233,15 +237,7 @@ TEST_F(CorrectionsTest, ARefusedCommitKeepsNothingAndSaysSo) {
   }
   ASSERT_EQ(sqlca.Commit(), 0);
   sqlite3_exec(sqlca.handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  EXPECT_EQ(frame_->GetActiveSheet()->TriggerEvent(u"ue_sfzh_x"), -1);
-  for (long row = 1; row <= static_cast<long>(std::size(kPersons)); ++row) {
-    const Person& p = kPersons[row - 1];
-    SCOPED_TRACE(p.id);
-    EXPECT_EQ(Stored(p.id, u"idcard"), Opt(p.card));
-    EXPECT_EQ(Shown(row, u"idcard"), Opt(p.card));
-  }
-  ASSERT_EQ(rt->message_boxes().records().size(), 1u);
-  EXPECT_EQ(rt->message_boxes().records()[0].text, u"数据修改保存失败！");
+  ExpectTheIdCardCorrectionRefused();
 }
 
 TEST_F(CorrectionsTest, WithoutAPageOrAColumnNothingHappens) {
