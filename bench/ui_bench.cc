@@ -4,7 +4,7 @@
 //     controls that changed, and against the whole window's drawing.
 // (b) Scrolling a record list of 1,000,000 rows: the reply's bytes and the rows it carries.
 // (c) The same click sent as POST /act over loopback HTTP to a real UiServer (cpp-httplib's
-//     client, with the secret's cookie) until its reply is read, against the same action
+//     client, with the secret's header) until its reply is read, against the same action
 //     handed to the session in process (LiveSession::Act: the event, the drawing, the diff);
 //     the allowance is the round trip of an empty request (a GET the server refuses with 404
 //     after its checks). Runs interleave the three; each run's figure is the median of its
@@ -185,15 +185,15 @@ int main(int argc, char** argv) {
   }
   std::thread serving([&] { server.Run(); });
   const std::string address = server.Address();
-  const std::string secret = address.substr(address.find("token=") + 6);
+  const std::string secret = address.substr(address.find("#token=") + 7);
   httplib::Client client("127.0.0.1", server.port());
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);  // as a browser sends: the body does not wait for an ack
-  const httplib::Headers cookie = {{"Cookie", "dorvex_token=" + secret}};
+  const httplib::Headers with_secret = {{"X-Dorvex-Token", secret}};
   auto post = [&](long since) {
     json body = click;
     body["since"] = since;
-    auto r = client.Post("/act", cookie, body.dump(), "application/json");
+    auto r = client.Post("/act", with_secret, body.dump(), "application/json");
     if (!r || r->status != 200) {
       std::fprintf(stderr, "POST /act failed\n");
       std::exit(1);
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
       auto t1 = Clock::now();
       since = post(since);
       auto t2 = Clock::now();
-      auto r = client.Get("/empty", cookie);
+      auto r = client.Get("/empty", with_secret);
       auto t3 = Clock::now();
       if (!r || r->status != 404) {
         std::fprintf(stderr, "the empty request was not refused\n");

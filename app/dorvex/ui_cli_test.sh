@@ -1,6 +1,7 @@
 #!/bin/sh
 # dorvex ui as a process: it prints an address with a fresh secret on 127.0.0.1, refuses requests
-# without it, serves the page with its cookie, shows the reminder's box waiting, and ends on SIGTERM.
+# without it, serves the page without it and sets no cookie, shows the reminder's box waiting to
+# a request that carries the secret in its header, and ends on SIGTERM.
 set -eu
 dorvex="$1"
 dir=$(mktemp -d)
@@ -12,18 +13,19 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$dorvex" ui --db "$dir/c.db" --days 30 --today 2026-12-01 >"$dir/out" 2>"$dir/err" &
 pid=$!
 for _ in $(seq 1 100); do grep -q token= "$dir/out" 2>/dev/null && break; sleep 0.1; done
-address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-f]*' "$dir/out") || fail "no address: $(cat "$dir/out" "$dir/err")"
-base=${address%%/?token=*}
+address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/#token=[0-9a-f]*' "$dir/out") || fail "no address: $(cat "$dir/out" "$dir/err")"
+base=${address%%/#token=*}
 token=${address##*token=}
 [ ${#token} -eq 64 ] || fail "the secret is not 64 hex digits"
 
-code=$(curl -s -o /dev/null -w '%{http_code}' "$base/")
+code=$(curl -s -o /dev/null -w '%{http_code}' "$base/changes?since=-1")
 [ "$code" = 403 ] || fail "without the secret: $code"
-code=$(curl -s -o /dev/null -w '%{http_code}' -c "$dir/jar" "$address")
-[ "$code" = 303 ] || fail "with the secret: $code"
-code=$(curl -s -o /dev/null -w '%{http_code}' -b "$dir/jar" "$base/")
-[ "$code" = 200 ] || fail "with the cookie: $code"
-curl -s -b "$dir/jar" "$base/changes?since=-1" >"$dir/changes"
+code=$(curl -s -o /dev/null -w '%{http_code}' -b "dorvex_token=$token" "$base/changes?since=-1")
+[ "$code" = 403 ] || fail "with the secret in a cookie: $code"
+curl -s -D "$dir/headers" -o /dev/null "$base/"
+grep -q '^HTTP/1.1 200' "$dir/headers" || fail "the page: $(head -1 "$dir/headers")"
+! grep -qi '^set-cookie' "$dir/headers" || fail "the page sets a cookie"
+curl -s -H "X-Dorvex-Token: $token" "$base/changes?since=-1" >"$dir/changes"
 grep -q '"title":"待办事务提醒"' "$dir/changes" || fail "the reminder's box does not wait: $(head -c 300 "$dir/changes")"
 grep -q '"name":"w_main"' "$dir/changes" || fail "the frame is not shown"
 

@@ -2,8 +2,8 @@
 """A clerk's session with dorvex ui in a real browser.
 
 Seeds a small demo community on the demo's day, starts `dorvex ui` on it, opens the printed
-address in headless Chromium and works as a clerk would: answers the reminder's box, opens the
-check window from the module menu, picks batch 1 from the batch window's drop-down and runs the
+address in headless Chromium and works as a clerk would: answers the reminder's box, works in a
+second dorvex ui in another tab of the same browser and reloads the first, opens the check window from the module menu, picks batch 1 from the batch window's drop-down and runs the
 check on it, answers the rate's box, looks at findings and items, resizes the window, runs the
 pending scan, picks a category, corrects identity-card numbers from the right-click menu and
 closes the sheets from the toolbar. After each step it asserts what the clerk sees (captions, rows, boxes) and keeps a
@@ -23,6 +23,8 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
+from http.server import BaseHTTPRequestHandler, HTTPServer
 
 TODAY = "2026-12-21"
 PERSONS = "300"
@@ -102,6 +104,7 @@ class Session:
         self.work = tempfile.mkdtemp(prefix="ui-session-")
         self.db = os.path.join(self.work, "community.db")
         self.server = None
+        self.servers = []
         self.driver = None
         self.step_no = 0
 
@@ -116,28 +119,35 @@ class Session:
                       " WHERE issave IN (1, 2, 3) AND length(idcard) = 18")
 
     def start(self):
-        self.server = subprocess.Popen(
-            [self.dorvex, "ui", "--db", self.db, "--days", "7", "--today", TODAY],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        line = self.server.stdout.readline()
-        m = re.search(r"open (http://127\.0\.0\.1:\d+/\S*)", line)
-        if not m:
-            raise AssertionError("dorvex ui printed no address: %r %s"
-                                 % (line, self.server.stderr.read()))
+        self.server, self.address = self.serve()
         options = Options()
         options.binary_location = CHROMIUM
         for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
                     "--window-size=1400,1000", "--lang=zh-CN"):
             options.add_argument(arg)
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.driver.get(m.group(1))
+        self.driver.get(self.address)
+
+    def serve(self):
+        """Starts a dorvex ui on the database; its process and the address it printed."""
+        server = subprocess.Popen(
+            [self.dorvex, "ui", "--db", self.db, "--days", "7", "--today", TODAY],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.servers.append(server)
+        line = server.stdout.readline()
+        m = re.search(r"open (http://127\.0\.0\.1:\d+/#token=[0-9a-f]{64})", line)
+        if not m:
+            raise AssertionError("dorvex ui printed no address: %r %s"
+                                 % (line, server.stderr.read()))
+        return server, m.group(1)
 
     def stop(self):
         if self.driver is not None:
             self.driver.quit()
-        if self.server is not None and self.server.poll() is None:
-            self.server.kill()
-            self.server.wait()
+        for server in self.servers:
+            if server.poll() is None:
+                server.kill()
+                server.wait()
         shutil.rmtree(self.work, ignore_errors=True)
 
     # --- reading and waiting --------------------------------------------------------------
@@ -256,6 +266,56 @@ def reminder_box(s):
     s.shot("reminder")
     s.answer(2)  # not now: the clerk starts with the check
     s.until("the reminder answered", lambda p: p["box"] is None)
+
+
+def second_session(s):
+    """A second dorvex ui in the same browser: both tabs work, the first also after a reload, and
+    a server of another program on 127.0.0.1 that the browser visits receives neither secret."""
+    other, address = s.serve()
+    first = s.driver.current_window_handle
+    s.driver.switch_to.new_window("tab")
+    s.driver.get(address)
+    s.until("the second session's reminder", lambda p: p["box"])
+    s.shot("second-session")
+    s.answer(2)
+    s.until("the second session's box answered", lambda p: p["box"] is None and not p["status"])
+
+    seen = []
+
+    class Recorder(BaseHTTPRequestHandler):
+        def do_GET(self):
+            seen.append(self.path + "\n" + str(self.headers))
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.end_headers()
+            self.wfile.write(b"another program")
+
+        def log_message(self, *args):
+            pass
+
+    recorder = HTTPServer(("127.0.0.1", 0), Recorder)
+    serving = threading.Thread(target=recorder.serve_forever, daemon=True)
+    serving.start()
+    try:
+        s.driver.get("http://127.0.0.1:%d/" % recorder.server_port)
+        WebDriverWait(s.driver, WAIT, poll_frequency=0.05).until(lambda _: seen)
+    finally:
+        recorder.shutdown()
+        recorder.server_close()
+    for secret in (s.address, address):
+        secret = secret.split("#token=")[1]
+        leaked = [r.split("\n")[0] for r in seen if secret in r]
+        assert not leaked, "another program on 127.0.0.1 received a secret with %s" % leaked
+    assert all("cookie:" not in r.lower() for r in seen), "another program received a cookie"
+
+    s.driver.close()
+    other.send_signal(signal.SIGINT)
+    other.wait(timeout=WAIT)
+    s.driver.switch_to.window(first)
+    s.driver.refresh()
+    s.until("the first session after its reload",
+            lambda p: "w_main" in p["windows"] and p["box"] is None and not p["status"])
+    assert "token" not in s.driver.current_url, s.driver.current_url
 
 
 def open_check_window(s):
@@ -484,7 +544,7 @@ def server_ends(s):
     s.shot("ended")
 
 
-STEPS = [reminder_box, open_check_window, click_check, confirm_batch, rate_box,
+STEPS = [reminder_box, second_session, open_check_window, click_check, confirm_batch, rate_box,
          narrowed_and_first_page, click_finding, select_other_item, resize_window, pending_scan,
          click_category, correct_cards, toolbar_close, server_ends]
 

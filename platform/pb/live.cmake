@@ -12,8 +12,9 @@ file(READ ${page_dir}/page.css DORVEX_PAGE_CSS)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/ui_page_files.cc.in
   ${CMAKE_CURRENT_BINARY_DIR}/ui_page_files.cc @ONLY)
 
-add_library(pb_live ui_fragments.cc ui_live.cc ui_server.cc ${CMAKE_CURRENT_BINARY_DIR}/ui_page_files.cc)
+add_library(pb_live ui_fragments.cc ui_live.cc http_request.cc ui_server.cc
+  ${CMAKE_CURRENT_BINARY_DIR}/ui_page_files.cc)
 target_include_directories(pb_live PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(pb_live PUBLIC pb_render nlohmann_json::nlohmann_json Threads::Threads
-  PRIVATE PkgConfig::HTTPLIB)
-dorvex_test(pb_live_test SOURCES ui_live_test.cc ui_live_frame_test.cc ui_server_test.cc LIBS pb_live PkgConfig::HTTPLIB)
+target_link_libraries(pb_live PUBLIC pb_render nlohmann_json::nlohmann_json Threads::Threads)
+dorvex_test(pb_live_test
+  SOURCES ui_live_test.cc ui_live_frame_test.cc http_request_test.cc ui_server_test.cc LIBS pb_live PkgConfig::HTTPLIB)

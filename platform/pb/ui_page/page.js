@@ -3,6 +3,17 @@
 "use strict";
 
 let version = -1;
+// The secret comes in the address's fragment, which the browser never sends, and stays with this
+// tab so that a reload finds it: each request of the protocol carries it in a header. A cookie
+// would reach every server on 127.0.0.1, whatever its port.
+const secret = (() => {
+  const m = /^#token=([0-9a-f]{64})$/.exec(location.hash);
+  if (m) {
+    sessionStorage.setItem("dorvex_token", m[1]);
+    history.replaceState(null, "", location.pathname);
+  }
+  return sessionStorage.getItem("dorvex_token") || "";
+})();
 const desktop = document.getElementById("desktop");
 const statusLine = document.getElementById("status");
 const menuBar = document.getElementById("menu");
@@ -136,7 +147,8 @@ async function act(action) {
   action.since = version;
   try {
     const res = await fetch("/act", {
-      method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(action),
+      method: "POST", headers: { "Content-Type": "application/json", "X-Dorvex-Token": secret },
+      body: JSON.stringify(action),
     });
     const reply = await res.json();
     statusLine.textContent = reply.ok ? "" : reply.error;
@@ -398,7 +410,7 @@ function dragGrip(ev, win) {
 async function poll() {
   for (;;) {
     try {
-      const res = await fetch("/changes?wait=1&since=" + version);
+      const res = await fetch("/changes?wait=1&since=" + version, { headers: { "X-Dorvex-Token": secret } });
       if (!res.ok) { statusLine.textContent = "拒绝: " + res.status; return; }
       const changes = await res.json();
       apply(changes);
