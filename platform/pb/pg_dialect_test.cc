@@ -31,13 +31,29 @@ TEST(PgDialect, RewritesParametersAndQuotedNames) {
        {u"", u""}},
       {u"select \"A\"\"B\" from t", "select \"a\"\"b\" from t", {}},
       // Comments are copied as they are, with whatever they hold.
-      {u"select a -- why? :x\nfrom t where b = ?", "select a -- why? :x\nfrom t where b = $1",
+      {u"select a -- why? :x\nfrom t where b = ?",
+       "select a -- why? :x\nfrom t where b = $1",
        {u""}},
       {u"select /* ? */ a from t", "select /* ? */ a from t", {}},
       // A cast is no parameter; non-ASCII texts pass through.
       {u"select a::text, '社区' from t", "select a::text, '社区' from t", {}},
       {u"select count ( *) from t where x like '%*%' and y NOT Like 'like' and liked = 1",
-       "select count ( *) from t where x ILIKE '%*%' and y NOT ILIKE 'like' and liked = 1", {}},
+       "select count ( *) from t where x ILIKE '%*%' and y NOT ILIKE 'like' and liked = 1",
+       {}},
+      // What the server reads as literals and comments is never rewritten.
+      {u"select $$ ? :a like $$, ?", "select $$ ? :a like $$, $1", {u""}},
+      {u"select $t$ ? $$ ? $t$ || $T$?$T$ from t where a = ?",
+       "select $t$ ? $$ ? $t$ || $T$?$T$ from t where a = $1",
+       {u""}},
+      {u"select /* /* */ ? */ a, ?", "select /* /* */ ? */ a, $1", {u""}},
+      {u"select E'\\' ? ', 'a\\', ?", "select E'\\' ? ', 'a\\', $1", {u""}},
+      {u"select e'it''s ?' || ?", "select e'it''s ?' || $1", {u""}},
+      // The server's own parameters count as they are written; '@' is its operator.
+      {u"select $1, $3 from t", "select $1, $3 from t", {u"", u"", u""}},
+      {u"select @x, @ -1, a @> b from t where c = :c",
+       "select @x, @ -1, a @> b from t where c = $1",
+       {u"c"}},
+      {u"select a$1, $name from t", "select a$1, $1 from t", {u"name"}},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -68,8 +84,13 @@ TEST(PgDialect, RefusesMalformedTexts) {
   for (std::u16string_view sql :
        {std::u16string_view(u"select 'open"), std::u16string_view(u"select \"open"),
         std::u16string_view(u"select 1 /* open"), std::u16string_view(u"select ? , :a"),
-        std::u16string_view(u" ; -- nothing\n /* at all */ "), std::u16string_view(u"select 1\0", 9),
-        std::u16string_view(u"select '\xD800'")}) {
+        std::u16string_view(u" ; -- nothing\n /* at all */ "),
+        std::u16string_view(u"select 1\0", 9), std::u16string_view(u"select '\xD800'"),
+        std::u16string_view(u"select $$ open"), std::u16string_view(u"select $a$ open $b$"),
+        std::u16string_view(u"select /* /* */"), std::u16string_view(u"select $?"),
+        std::u16string_view(u"select $ 1"), std::u16string_view(u"select E'open\\'"),
+        std::u16string_view(u"select $1, ?"), std::u16string_view(u"select $1, :a"),
+        std::u16string_view(u"select $0"), std::u16string_view(u"select $1234567")}) {
     std::string error;
     EXPECT_FALSE(ToPostgres(sql, &error));
     EXPECT_FALSE(error.empty());

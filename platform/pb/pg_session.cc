@@ -524,11 +524,28 @@ std::optional<PgRows> PgSession::Query(Transaction& t, std::u16string_view sql,
       return std::nullopt;
     }
   }
+  // The server runs a retrieval read only and refuses what no reading of its text tells writes:
+  // nextval(), a function that writes, EXPLAIN ANALYZE of a change. In a transaction a savepoint
+  // of its own holds the setting and ends it; outside one the session's default covers the
+  // statement's own transaction. The day is set first: a setting made inside the savepoint
+  // would be undone with it.
+  if (!SyncToday(t)) return std::nullopt;
+  const bool in_transaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  if (!Command(&t, in_transaction ? "SAVEPOINT dorvex_read; SET LOCAL transaction_read_only = on"
+                                  : "SET default_transaction_read_only = on")) {
+    return std::nullopt;
+  }
   PgResultPtr r = Run(t, sql, args, [&](const Cached& c) {
     if (c.returns_rows && !c.may_write && c.verb == Verb::kOther) return true;
     t.SetError(u"a retrieval runs only a read-only query");
     return false;
   });
+  if (!in_transaction) {
+    Command(nullptr, "SET default_transaction_read_only = off");
+  } else if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    // (idle: the failed retrieval's transaction, which had changed nothing, was ended)
+    Command(nullptr, "ROLLBACK TO SAVEPOINT dorvex_read; RELEASE SAVEPOINT dorvex_read");
+  }
   if (!r) return std::nullopt;
   PgRows rows;
   rows.rows = PQntuples(r.get());

@@ -273,6 +273,45 @@ INSTANTIATE_TEST_SUITE_P(Backends, SqlBackends,
                          ::testing::Values(Backend::kSqlite, Backend::kPostgres),
                          testing::BackendName);
 
+// What no reading of a text tells: a function that writes. The server itself refuses it in a
+// retrieval, as it refuses the change under EXPLAIN ANALYZE, in a transaction and outside one,
+// and the transaction goes on as it was.
+class PgRetrievals : public SqlBackends {};
+
+TEST_P(PgRetrievals, AreRefusedWhatWritesByTheServer) {
+  ASSERT_EQ(sqlca.Execute(u"create sequence s"), 0) << U8(sqlca.SQLErrText);
+  ASSERT_EQ(sqlca.Commit(), 0);
+  const char16_t* writes[] = {u"select nextval('s')", u"select setval('s', 40)",
+                              u"explain analyze delete from t",
+                              u"EXPLAIN (ANALYZE) UPDATE t SET n = 0"};
+  for (const bool in_transaction : {false, true}) {
+    SCOPED_TRACE(in_transaction ? "in a transaction" : "outside a transaction");
+    if (in_transaction) {
+      ASSERT_EQ(sqlca.Execute(u"insert into t (id, code, n) values (3, '12', 12)"), 0);
+    }
+    for (const char16_t* sql : writes) {
+      SCOPED_TRACE(U8(sql));
+      EXPECT_FALSE(sqlca.OpenQuery(sql));
+      EXPECT_EQ(sqlca.SQLCode, -1);
+      EXPECT_EQ(Count(u"n > 0"), in_transaction ? 3 : 2);
+    }
+    // Reads still read, and a change after them is not refused.
+    std::optional<Query> q = sqlca.OpenQuery(u"select id from t order by id");
+    ASSERT_TRUE(q) << U8(sqlca.SQLErrText);
+    EXPECT_EQ(q->Step(), StepResult::Row);
+    EXPECT_EQ(sqlca.Execute(u"update t set code = code where id = 1"), 0) << U8(sqlca.SQLErrText);
+  }
+  ASSERT_EQ(sqlca.Commit(), 0) << U8(sqlca.SQLErrText);
+  EXPECT_EQ(Count(), 3);
+  Value called = Value::Null(Kind::Boolean);
+  Value* targets[] = {&called};
+  ASSERT_EQ(sqlca.SelectInto(u"select is_called from s", {}, targets), 0) << U8(sqlca.SQLErrText);
+  EXPECT_EQ(called, Value::Bool(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PgRetrievals, ::testing::Values(Backend::kPostgres),
+                         testing::BackendName);
+
 // --- PostgreSQL only: the connection text ---------------------------------------------------
 
 TEST(PgConnection, TextsThatNameAServer) {
