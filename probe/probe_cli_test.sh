@@ -23,4 +23,15 @@ json=$("$dorvex" probe --profile "$profile" --json)
 grep -q '"ok":true' <<<"$json" || fail "json ok"
 grep -q '"name":"_5","meaning":"USB device count (from the web service)","value":"' <<<"$json" || fail "json _5"
 if "$dorvex" probe --bogus >/dev/null 2>&1; then fail "usage error not reported"; fi
+# A profile that is no file of a profile's size is refused at once, and says why.
+big=$(mktemp)
+trap 'rm -f "$big"' EXIT
+head -c 1048577 /dev/zero | tr '\0' '#' >"$big"
+for bad in /dev/zero "$big"; do
+  if err=$(timeout 10 "$dorvex" probe --profile "$bad" 2>&1 >/dev/null); then
+    fail "the profile $bad accepted"
+  fi
+  grep -qE "is not a regular file|holds 1048577 bytes; a profile holds at most 1048576" <<<"$err" ||
+    fail "the profile $bad: $err"
+done
 echo "probe cli ok"

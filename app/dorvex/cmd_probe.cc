@@ -22,6 +22,7 @@
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "app/dorvex/text_table.h"
+#include "platform/broadband/double_profile.h"
 #include "platform/broadband/linux_facts.h"
 #include "platform/broadband/web_service.h"
 #include "platform/pb/app_files.h"
@@ -141,6 +142,16 @@ int RunProbe(const ProbeOptions& o) {
   if (!profile.empty()) {
     if (const std::string problem = UnreadableFile(profile); !problem.empty()) {
       return Failed(kCmd, problem);
+    }
+    // Read whole by the doubles: a device or a huge file would never end (see kProfileMaxBytes).
+    if (!std::filesystem::is_regular_file(profile, ec)) {
+      return Failed(kCmd, "the profile " + profile + " is not a regular file");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(profile, ec);
+    if (!ec && size > broadband::kProfileMaxBytes) {
+      return Failed(kCmd, "the profile " + profile + " holds " + std::to_string(size) +
+                              " bytes; a profile holds at most " +
+                              std::to_string(broadband::kProfileMaxBytes));
     }
     profile = std::filesystem::absolute(profile, ec).string();
   }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/broadband/double_profile.h"
 #include "platform/broadband/exports.h"
 #include "platform/broadband/web_service.h"
 
@@ -129,6 +130,24 @@ TEST_F(Siblings, LongValuesStayInsideTheirBuffers) {
   EXPECT_EQ(enc[120], '#');
   EXPECT_EQ(std::strlen(key), 99u);
   EXPECT_EQ(key[100], '#');
+}
+
+// What is no profile is not read, and answers come from Linux: a device that never ends, a
+// file past the bound (its first line would answer otherwise).
+TEST_F(Siblings, WhatIsNoProfileIsNotRead) {
+  const auto big = folder_ / "big.txt";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << "queryOS=Big\n#" << std::string(broadband::kProfileMaxBytes, '#') << "\n";
+  }
+  for (const std::string path : {big.string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    setenv("DORVEX_BROADBAND_PROFILE", path.c_str(), 1);
+    char buf[256];
+    Get<broadband::TextFn>(ulvane_, "queryOS")(buf);
+    EXPECT_STRNE(buf, "Big");
+    EXPECT_GT(std::strlen(buf), 0u);
+  }
 }
 
 TEST_F(Siblings, WithoutAProfileLinuxAnswersAndNoNameIsResolved) {

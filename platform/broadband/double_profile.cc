@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -64,6 +65,7 @@ struct ProfileCache {
   off_t size = -1;
   timespec mtime{};
   std::vector<std::string> lines;
+  std::string told;  // the path last said to be no profile
 
   ~ProfileCache() { Drop(); }
   void Drop() {
@@ -76,18 +78,31 @@ struct ProfileCache {
     return size != st.st_size || mtime.tv_sec != st.st_mtim.tv_sec ||
            mtime.tv_nsec != st.st_mtim.tv_nsec;
   }
-  // Reads the lines of the open file (comment lines left out, line ends cut).
+  // Reads the lines of the open file (comment lines left out, line ends cut); false for a file
+  // that is no profile (see kProfileMaxBytes), said once on standard error.
   bool Read(const struct stat& st) {
     std::string text;
     char chunk[4096];
     off_t at = 0;
-    for (;;) {
+    bool fits = S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kProfileMaxBytes;
+    while (fits) {
       ssize_t n = pread(fd, chunk, sizeof chunk, at);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return false;
       if (n == 0) break;
       text.append(chunk, static_cast<size_t>(n));
       at += n;
+      fits = text.size() <= kProfileMaxBytes;  // it may grow while it is read
+    }
+    if (!fits) {
+      if (told != path) {
+        std::fprintf(stderr,
+                     "dorvex: the profile %s is not a regular file of at most %zu bytes; it is "
+                     "not read\n",
+                     path.c_str(), kProfileMaxBytes);
+        told = path;
+      }
+      return false;
     }
     lines.clear();
     size_t pos = 0;

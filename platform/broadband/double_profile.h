@@ -5,9 +5,12 @@
 // line, blanks included. A key present with an empty value answers empty. An export whose key
 // is absent, or every export when no profile is set, answers from what Linux offers
 // (linux_facts.h). The file is read again whenever it changes, so a test may rewrite it
-// between calls.
+// between calls. A profile is a regular file of at most kProfileMaxBytes: anything else (a
+// device, a pipe, a larger file) is not read, every export answers from Linux, and standard
+// error says so once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +18,8 @@
 namespace broadband {
 
 inline constexpr const char* kProfileSetting = "DORVEX_BROADBAND_PROFILE";
+// Some forty short lines make a profile; a mebibyte is far past any written by hand.
+inline constexpr std::size_t kProfileMaxBytes = 1 << 20;
 
 // The profile's value for `key`, converted from UTF-8 to code page 936 (bytes kept as they are
 // where they do not convert); nullopt when there is no profile or no such key.
