@@ -542,9 +542,13 @@ std::optional<PgRows> PgSession::Query(Transaction& t, std::u16string_view sql,
   });
   if (!in_transaction) {
     Command(nullptr, "SET default_transaction_read_only = off");
-  } else if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-    // (idle: the failed retrieval's transaction, which had changed nothing, was ended)
-    Command(nullptr, "ROLLBACK TO SAVEPOINT dorvex_read; RELEASE SAVEPOINT dorvex_read");
+  } else if (PQtransactionStatus(conn_) != PQTRANS_IDLE &&
+             !Command(nullptr, "ROLLBACK TO SAVEPOINT dorvex_read; RELEASE SAVEPOINT dorvex_read")) {
+    // The savepoint went with a transaction that had changed nothing and was begun again for
+    // another try (Protected): the new one holds nothing either.
+    Command(nullptr, "ROLLBACK");
+    dirty_ = false;
+    today_.reset();
   }
   if (!r) return std::nullopt;
   PgRows rows;
