@@ -66,7 +66,7 @@ copy_db() {
     sleep 0.1
   done
 }
-for copy in reference broken readonly locked lost; do copy_db community $copy || exit 1; done
+for copy in reference broken readonly noscore locked lost; do copy_db community $copy || exit 1; done
 "$dorvex" check --db "$(db reference)" --today $today >/dev/null 2>&1 || fail "a check run alone"
 marks reference >"$dir/alone.marks"
 
@@ -155,6 +155,19 @@ for cmd in check pending; do
 done
 marks readonly >"$dir/readonly.after"
 cmp -s "$dir/readonly.before" "$dir/readonly.after" || fail "a clerk without the right to write changed the database"
+
+# A clerk who may change the records but not store the score: the score's save is the only
+# write refused, and that alone fails the job.
+admin "create role scorer login password 'Scorer-Pw-31'" >/dev/null
+query noscore "grant all on all tables in schema public to scorer;
+  revoke insert, update, delete on ts_dataquality from scorer" >/dev/null
+scores=$(query noscore "select count(*) from ts_dataquality")
+expect 1 "check by a clerk who may not store the score" -- \
+  "$dorvex" check --db "$(db noscore) user=scorer password=Scorer-Pw-31" --today $today
+tail -n 1 "$dir/err" | grep -q "the database refused writes (permission denied for table ts_dataquality); not saved: 1 change to ts_dataquality$" ||
+  { fail "check by a clerk who may not store the score: the last line does not name the refusal"; tail -n 1 "$dir/err"; }
+[ "$(query noscore "select count(*) from ts_dataquality")" = "$scores" ] ||
+  fail "check by a clerk who may not store the score stored one"
 
 # Another program holds a lock on the persons table for longer than a clerk waits: every
 # statement on the table waits at most the clerk's time, and the scan fails (the persons'
