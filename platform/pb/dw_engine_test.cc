@@ -734,12 +734,15 @@ TEST_F(DwEngineTest, UpdateFailureKeepsFlags) {
     const char* name;
     std::u16string setup;   // SQL run before the update
     std::u16string modify;  // Modify before the update
+    int refusals;           // what the write-failure hook is told: the database refused it
   } cases[] = {
-      {"no update table", u"", u"DataWindow.Table.UpdateTable=''"},
-      {"missing table", u"", u"DataWindow.Table.UpdateTable='gone'"},
-      {"row gone", u"delete from t where id = 2", u""},
-      {"constraint", u"create trigger no_four before update on t when new.issave = '4' "
-                     u"begin select raise(abort, 'refused'); end", u""},
+      {"no update table", u"", u"DataWindow.Table.UpdateTable=''", 0},
+      {"missing table", u"", u"DataWindow.Table.UpdateTable='gone'", 1},
+      {"row gone", u"delete from t where id = 2", u"", 1},
+      {"constraint",
+       u"create trigger no_four before update on t when new.issave = '4' "
+       u"begin select raise(abort, 'refused'); end",
+       u"", 1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -751,7 +754,11 @@ TEST_F(DwEngineTest, UpdateFailureKeepsFlags) {
       ASSERT_EQ(dw.Modify(c.modify), u"") << c.name;
     }
     ASSERT_EQ(dw.SetItem(2, u"issave", Value::Text(u"4")), 1);
+    int refusals = 0;
+    sqlca.SetWriteFailureHook([&](std::u16string_view, std::u16string_view) { ++refusals; });
     EXPECT_EQ(dw.Update(), -1) << c.name;
+    sqlca.SetWriteFailureHook({});
+    EXPECT_EQ(refusals, c.refusals) << c.name;
     EXPECT_EQ(sqlca.SQLCode, -1) << c.name;
     EXPECT_NE(sqlca.SQLErrText, u"") << c.name;
     EXPECT_EQ(dw.GetItemStatus(2, 0), DwItemStatus::DataModified) << c.name;

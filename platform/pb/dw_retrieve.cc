@@ -296,6 +296,7 @@ int DwEngine::Update() {
     if (rc == -1) return false;
     if (must_find && (rc == 100 || trans_->SQLNRows == 0)) {
       trans_->SetError(u"Row changed between retrieve and update.");
+      trans_->RefusedChange(sql);
       return false;
     }
     return true;

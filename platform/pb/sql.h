@@ -122,6 +122,10 @@ class Transaction {
   // must say what was not saved listens here. One listener; {} removes it.
   using WriteFailureHook = std::function<void(std::u16string_view sql, std::u16string_view error)>;
   void SetWriteFailureHook(WriteFailureHook hook) { write_failure_hook_ = std::move(hook); }
+  // Tells the write-failure hook that `sql` (a change, or "COMMIT") was refused with SQLErrText.
+  // Public for the refusals a caller finds itself: an update of a DataWindow whose row no longer
+  // matches what was retrieved ran without error but changed nothing.
+  void RefusedChange(std::u16string_view sql);
 
   std::int32_t SQLCode = 0;   // 0 ok, 100 no row, -1 error
   std::int32_t SQLNRows = 0;  // rows changed, or rows fetched
@@ -207,9 +211,6 @@ class Transaction {
   bool BindHost(sqlite3_stmt* stmt, std::span<const Value> host, const char* what);
   // Ends the open transaction with `verb` ("COMMIT" or "ROLLBACK"); nothing open is success.
   std::int32_t EndTransaction(const char* verb);
-  // Tells the write-failure hook that `sql` (a change, or "COMMIT") was refused with SQLErrText.
-  void RefusedChange(std::u16string_view sql);
-
   sqlite3* db_ = nullptr;
   std::uint64_t generation_ = 0;
   int busy_timeout_ms_;
