@@ -40,17 +40,38 @@ const char* UnterminatedType(std::int32_t type, bool doctype) {
   }
 }
 
+// What the scans read of a cursor, copied once per parse so that it stays in registers while the
+// element index is written.
+struct Scan {
+  explicit Scan(const TokenCursor& c)
+      : t(c.text),
+        len(c.length),
+        cls(c.classes),
+        ranges(c.leadRanges),
+        leadsHigh(c.leadRanges->high) {}
+  const char* t;
+  std::int32_t len;
+  const unsigned char* cls;
+  const LeadRanges* ranges;
+  bool leadsHigh;  // no byte below 0x80 is a lead byte
+  unsigned char Class(std::int32_t i) const { return cls[static_cast<unsigned char>(t[i])]; }
+  // As TokenCursor::CharLen, from the lead bit of the classes.
+  std::int32_t CharLen(std::int32_t i) const {
+    return 1 + (Class(i) & kClassLead & static_cast<unsigned char>(i + 1 < len));
+  }
+};
+
 // The end of a text run that starts at `from`, a character boundary: the first '<', '>' or NUL
 // that is no trail byte, or the terminator at c.length whatever precedes it. A position after a
 // byte that is no lead byte is always a character boundary, so the lead bytes before a stop byte
 // pair up from there, and an odd count means the stop byte is a trail byte, swallowed by the
 // character before it.
-std::int32_t TextStopByTable(const TokenCursor& c, std::int32_t from) {
+std::int32_t TextStopByTable(const Scan& c, std::int32_t from) {
   // The C library's set scan (which also stops at the terminator), then the lead bytes right
   // before the stop counted back: each byte is looked at once forwards and at most once
   // backwards.
-  const char* t = c.text;
-  const unsigned char* cls = c.classes;
+  const char* t = c.t;
+  const unsigned char* cls = c.cls;
   for (;;) {
     const std::int32_t q = from + static_cast<std::int32_t>(std::strcspn(t + from, "<>"));
     std::int32_t boundary = q;
@@ -58,7 +79,7 @@ std::int32_t TextStopByTable(const TokenCursor& c, std::int32_t from) {
            (cls[static_cast<unsigned char>(t[boundary - 1])] & kClassLead) != 0) {
       --boundary;
     }
-    if (((q - boundary) & 1) == 0 || q >= c.length) return q;
+    if (((q - boundary) & 1) == 0 || q >= c.len) return q;
     from = q + 1;  // a trail byte: the character ends here
   }
 }
@@ -133,10 +154,10 @@ struct BlockMasks {
 // load crosses into a page the text does not reach; bytes before `from` and after the
 // terminator are read but never decide anything.
 template <int kRanges>
-DORVEX_XML_BLOCK_READ std::int32_t TextStopIn(const TokenCursor& c, std::int32_t from) {
-  const BlockMasks<kRanges> masks(*c.leadRanges);
-  const char* const t = c.text;
-  const char* const end = t + c.length;
+DORVEX_XML_BLOCK_READ std::int32_t TextStopIn(const Scan& c, std::int32_t from) {
+  const BlockMasks<kRanges> masks(*c.ranges);
+  const char* const t = c.t;
+  const char* const end = t + c.len;
   const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(t + from) &
                                                     ~std::uintptr_t{15});
   std::uint16_t carry16 = 0;
@@ -169,8 +190,8 @@ DORVEX_XML_BLOCK_READ std::int32_t TextStopIn(const TokenCursor& c, std::int32_t
   }
 }
 
-std::int32_t TextStop(const TokenCursor& c, std::int32_t from) {
-  switch (c.leadRanges->count) {
+std::int32_t TextStop(const Scan& c, std::int32_t from) {
+  switch (c.ranges->count) {
     case 0: return TextStopIn<0>(c, from);
     case 1: return TextStopIn<1>(c, from);
     case 2: return TextStopIn<2>(c, from);
@@ -181,39 +202,38 @@ std::int32_t TextStop(const TokenCursor& c, std::int32_t from) {
 
 #else
 
-std::int32_t TextStop(const TokenCursor& c, std::int32_t from) { return TextStopByTable(c, from); }
+std::int32_t TextStop(const Scan& c, std::int32_t from) { return TextStopByTable(c, from); }
 
 #endif
 
 // The end of a name that starts at q: the first name-stop byte, multi-byte characters whole.
 // Single-byte name characters are taken in an inner loop; no stop byte is a lead byte.
-std::int32_t NameEndByTable(const char* t, std::int32_t len, const unsigned char* cls,
-                            std::int32_t q) {
+std::int32_t NameEndByTable(const Scan& s, std::int32_t q) {
   for (;;) {
     unsigned char k;
-    while (((k = cls[static_cast<unsigned char>(t[q])]) & (kClassNameStop | kClassLead)) == 0) ++q;
+    while (((k = s.Class(q)) & (kClassNameStop | kClassLead)) == 0) ++q;
     if ((k & kClassNameStop) != 0) return q;
-    q += q + 1 < len ? 2 : 1;
+    q += q + 1 < s.len ? 2 : 1;
   }
 }
 
-bool IsPlainAttributeNameByte(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-         ch == '_' || ch == ':' || ch == '.' || ch == '-';
+// The first byte at or after q that is no plain attribute name byte. Attribute names are short:
+// a table loop costs less than setting up a vector step.
+inline std::int32_t AttributeNameEnd(const Scan& s, std::int32_t q) {
+  while ((s.Class(q) & kClassAttrName) != 0) ++q;
+  return q;
 }
 
 #if defined(__SSE2__)
 
-// Names, attribute names and quoted values are short and of every length, so a byte loop pays a
-// mispredicted exit on nearly every one. Their first 16 bytes are taken in one step instead,
-// where a load of 16 bytes stays inside the page (bytes after the terminator are read but decide
-// nothing: the terminator stops every scan first), and only while no byte above 0x7F, which
-// may be a lead byte, comes first; the byte loops take everything else.
+// Names and quoted values are short and of every length, so a byte loop pays a mispredicted exit
+// on nearly every one. Their first 16 bytes are taken in one step instead, where a load of 16
+// bytes stays inside the page (bytes after the terminator are read but decide nothing: the
+// terminator stops every scan first). A byte above 0x7F, which may be a lead byte, stops the step
+// too, and the byte loop goes on from there: every byte before it is a whole character.
 inline bool Within16(const char* p) {
   return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
 }
-
-inline bool LeadsAreHigh(const TokenCursor& c) { return c.leadRanges->high; }
 
 DORVEX_XML_BLOCK_READ __m128i Bytes(const char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -221,74 +241,43 @@ DORVEX_XML_BLOCK_READ __m128i Bytes(const char* p) {
 
 inline __m128i Is(__m128i x, char b) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(b)); }
 
-inline __m128i InRange(__m128i x, char lo, char hi) {
-  const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
-  return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
-}
-
-// The offset (0-15) of the first byte of `stops` in 16 bytes at p, or -1 when there is none or
-// a byte above 0x7F comes before it.
-inline int FirstStop(__m128i x, __m128i stops) {
-  const auto s = static_cast<unsigned>(_mm_movemask_epi8(stops));
-  if (s == 0) return -1;
-  const int first = __builtin_ctz(s);
-  const auto high = static_cast<unsigned>(_mm_movemask_epi8(x));
-  return (high & ((1u << first) - 1)) == 0 ? first : -1;
-}
-
-DORVEX_XML_BLOCK_READ std::int32_t NameEnd(const TokenCursor& c, std::int32_t q) {
-  const char* p = c.text + q;
-  if (Within16(p) && LeadsAreHigh(c)) {
+// Every name-stop byte is at most ' ', or '>' or '/'; the few other bytes at most ' ' (control
+// characters) stop the step as well and are sorted out by the table.
+DORVEX_XML_BLOCK_READ std::int32_t NameEnd(const Scan& s, std::int32_t q) {
+  const char* p = s.t + q;
+  if (Within16(p) && s.leadsHigh) {
     const __m128i x = Bytes(p);
-    const __m128i space =
-        _mm_or_si128(_mm_or_si128(Is(x, ' '), Is(x, '\t')), _mm_or_si128(Is(x, '\n'), Is(x, '\r')));
-    const __m128i stops =
-        _mm_or_si128(space, _mm_or_si128(_mm_or_si128(Is(x, '>'), Is(x, '/')), Is(x, '\0')));
-    const int first = FirstStop(x, stops);
-    if (first >= 0) return q + first;
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(' ')), x);
+    const __m128i stops = _mm_or_si128(low, _mm_or_si128(Is(x, '>'), Is(x, '/')));
+    const auto m = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(x));
+    if (m == 0) {
+      q += 16;
+    } else {
+      q += __builtin_ctz(m);
+      if ((s.Class(q) & kClassNameStop) != 0) return q;
+    }
   }
-  return NameEndByTable(c.text, c.length, c.classes, q);
+  return NameEndByTable(s, q);
 }
 
-// The first byte at or after q that is no plain attribute name byte.
-DORVEX_XML_BLOCK_READ std::int32_t AttributeNameEnd(const TokenCursor& c, std::int32_t q) {
-  const char* p = c.text + q;
-  if (Within16(p)) {
+// The first `quote` or NUL at or after q when no byte above 0x7F comes before it; else the first
+// such byte (the caller's loop steps on from any character boundary).
+DORVEX_XML_BLOCK_READ std::int32_t SkipQuoted(const Scan& s, std::int32_t q, char quote) {
+  const char* p = s.t + q;
+  if (Within16(p) && s.leadsHigh) {
     const __m128i x = Bytes(p);
-    const __m128i name =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(InRange(x, 'a', 'z'), InRange(x, 'A', 'Z')),
-                                  _mm_or_si128(InRange(x, '0', ':'), InRange(x, '-', '.'))),
-                     Is(x, '_'));
-    const auto s = static_cast<unsigned>(_mm_movemask_epi8(name)) ^ 0xFFFFu;
-    if (s != 0) return q + __builtin_ctz(s);  // bytes above 0x7F are no name bytes either
-  }
-  while (IsPlainAttributeNameByte(c.text[q])) ++q;
-  return q;
-}
-
-// The first `quote` or NUL at or after q when no byte above 0x7F comes before it; else q.
-DORVEX_XML_BLOCK_READ std::int32_t SkipQuoted(const TokenCursor& c, std::int32_t q, char quote) {
-  const char* p = c.text + q;
-  if (Within16(p) && LeadsAreHigh(c)) {
-    const __m128i x = Bytes(p);
-    const int first = FirstStop(x, _mm_or_si128(Is(x, quote), Is(x, '\0')));
-    if (first >= 0) return q + first;
+    const __m128i stops = _mm_or_si128(Is(x, quote), _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+    const auto m = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(x));
+    return q + (m == 0 ? 16 : __builtin_ctz(m));
   }
   return q;
 }
 
 #else
 
-std::int32_t NameEnd(const TokenCursor& c, std::int32_t q) {
-  return NameEndByTable(c.text, c.length, c.classes, q);
-}
+std::int32_t NameEnd(const Scan& s, std::int32_t q) { return NameEndByTable(s, q); }
 
-std::int32_t AttributeNameEnd(const TokenCursor& c, std::int32_t q) {
-  while (IsPlainAttributeNameByte(c.text[q])) ++q;
-  return q;
-}
-
-std::int32_t SkipQuoted(const TokenCursor&, std::int32_t q, char) { return q; }
+std::int32_t SkipQuoted(const Scan&, std::int32_t q, char) { return q; }
 
 #endif
 
@@ -308,85 +297,107 @@ inline bool SameName(const char* a, const char* b, std::int32_t n, const char* e
   return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
 }
 
+// A node read without the state machine: its type, flags and end, and for tags the name.
+struct CommonNode {
+  std::int32_t type;
+  std::uint32_t flags;
+  std::int32_t end;        // the position after the node
+  std::int32_t nameStart;  // tags only
+  std::int32_t nameEnd;    // inclusive
+};
+
 // The nodes that make up most documents, taken without the state machine: whitespace before a
 // tag, text, end tags without whitespace, and start tags whose attributes are plain names with
 // quoted values. The answer is the one the state machine gives for them; anything else (and any
-// node that would record a result) is left to it, with nothing written.
-[[gnu::always_inline]] inline bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
-  const char* t = c.text;
-  const std::int32_t len = c.length;
-  const std::int32_t start = c.position;
+// node that would record a result) is left to it (false, `n` undefined). The answer goes into a
+// caller's local, so that a caller that takes it inline keeps it in registers.
+[[gnu::always_inline]] inline bool ReadCommonNode(const Scan& s, std::int32_t start,
+                                                  CommonNode& n) {
+  const char* t = s.t;
   std::int32_t q = start;
-  std::int32_t type;
-  std::uint32_t flags = 0;
+  n.flags = 0;
   const char ch = t[q];
   if (ch == '<') {
     const auto next = static_cast<unsigned char>(t[q + 1]);
     if (next == '/') {
-      const std::int32_t end = NameEnd(c, q + 2);
+      const std::int32_t end = NameEnd(s, q + 2);
       if (t[end] != '>') return false;
-      c.tokenStart = q + 2;
-      c.tokenEnd = end - 1;
-      q = end + 1;
-      type = kNodeEndTag;
-    } else if (IsNameStart(next)) {
-      const std::int32_t nameEnd = NameEnd(c, q + 1);
-      q = nameEnd;
-      char last = 0;  // the last character of the attribute area
-      for (;;) {
-        const char x = t[q];
-        if (x == '>') break;
-        if (x == '/') {
-          if (t[q + 1] != '>') return false;
-          last = '/';
-          ++q;
-          break;
-        }
-        if (!IsXmlSpace(x)) return false;
-        do ++q; while (IsXmlSpace(t[q]));
-        if (t[q] == '>' || t[q] == '/') {
-          last = t[q - 1];
-          continue;
-        }
-        if (!IsPlainAttributeNameByte(t[q])) return false;
-        q = AttributeNameEnd(c, q + 1);
-        if (t[q] != '=') return false;
-        const char quote = t[q + 1];
-        if (quote != '"' && quote != '\'') return false;
-        q = SkipQuoted(c, q + 2, quote);
-        while (t[q] != quote) {
-          if (t[q] == '\0') return false;
-          q += c.CharLen(q);
-        }
-        ++q;  // the closing quote
-        last = quote;
-      }
-      if (last == '/') flags = kNodeEmptyElement;
-      c.tokenStart = start + 1;
-      c.tokenEnd = nameEnd - 1;
-      q += 1;
-      type = kNodeStartTag;
-    } else {
-      return false;
+      n.nameStart = q + 2;
+      n.nameEnd = end - 1;
+      n.end = end + 1;
+      n.type = kNodeEndTag;
+      return true;
     }
-  } else if (IsXmlSpace(ch)) {
-    do ++q; while (IsXmlSpace(t[q]));
-    if (t[q] != '<' && !(t[q] == '\0' && q >= len)) return false;
-    type = kNodeWhitespace;
-  } else if (ch == '\0' || ch == '>') {
-    return false;
-  } else {
-    // Text: the stop byte after the first character, with the lead bytes before it counted back
-    // as in the state machine.
-    q = TextStop(c, q + c.CharLen(q));
-    if (t[q] == '>') ++q;
-    type = kNodeText;
+    if (!IsNameStart(next)) return false;
+    const std::int32_t nameEnd = NameEnd(s, q + 1);
+    q = nameEnd;
+    char last = 0;  // the last character of the attribute area
+    for (;;) {
+      const char x = t[q];
+      if ((s.Class(q) & kClassSpace) == 0) {
+        if (x == '>') break;
+        if (x != '/' || t[q + 1] != '>') return false;
+        last = '/';
+        ++q;
+        break;
+      }
+      ++q;
+      while ((s.Class(q) & kClassSpace) != 0) ++q;
+      if ((s.Class(q) & kClassAttrName) == 0) {
+        if (t[q] != '>' && t[q] != '/') return false;
+        last = t[q - 1];
+        continue;
+      }
+      q = AttributeNameEnd(s, q + 1);
+      if (t[q] != '=') return false;
+      const char quote = t[q + 1];
+      if (quote != '"' && quote != '\'') return false;
+      q = SkipQuoted(s, q + 2, quote);
+      while (t[q] != quote) {
+        if (t[q] == '\0') return false;
+        q += s.CharLen(q);
+      }
+      ++q;  // the closing quote
+      last = quote;
+    }
+    if (last == '/') n.flags = kNodeEmptyElement;
+    n.nameStart = start + 1;
+    n.nameEnd = nameEnd - 1;
+    n.end = q + 1;
+    n.type = kNodeStartTag;
+    return true;
+  }
+  if ((s.Class(q) & kClassSpace) != 0) {
+    ++q;
+    while ((s.Class(q) & kClassSpace) != 0) ++q;
+    if (t[q] != '<' && !(t[q] == '\0' && q >= s.len)) return false;
+    n.end = q;
+    n.type = kNodeWhitespace;
+    return true;
+  }
+  if (ch == '\0' || ch == '>') return false;
+  // Text: the stop byte after the first character, with the lead bytes before it counted back
+  // as in the state machine.
+  q = TextStop(s, q + s.CharLen(q));
+  n.end = t[q] == '>' ? q + 1 : q;
+  n.type = kNodeText;
+  return true;
+}
+
+// ReadCommonNode for a cursor and a node.
+inline bool ParseCommonNode(TokenCursor& c, ParsedNode& node) {
+  CommonNode n;
+  const std::int32_t start = c.position;
+  if (!ReadCommonNode(Scan(c), start, n)) return false;
+  if (n.type == kNodeStartTag || n.type == kNodeEndTag) {
+    c.tokenStart = n.nameStart;
+    c.tokenEnd = n.nameEnd;
   }
   node.start = start;
-  node.flags = flags;
-  node.type = type;
-  node.length = q - start;
-  c.position = q;
+  node.flags = n.flags;
+  node.type = n.type;
+  node.length = n.end - start;
+  c.position = n.end;
   return true;
 }
 
@@ -578,7 +589,7 @@ inline bool SameName(const char* a, const char* b, std::int32_t n, const char* e
     if (!nested) {
       if (type == kNodeText) {
         // Text runs are long: one vector scan to the stop byte.
-        const std::int32_t q = TextStop(c, pos);
+        const std::int32_t q = TextStop(Scan(c), pos);
         if (t[q] == '<') {
           pos = q;
           goto done;
@@ -730,9 +741,10 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
   const std::int32_t base = slots_[parent].level;
   std::int32_t first = 0;
   OpenNames open(cursor.text, (cursor.flags & kCursorIgnoreCase) != 0);  // innermost last
-  const char* t = cursor.text;
+  const Scan s(cursor);
+  const char* t = s.t;
   const bool ignoreCase = (cursor.flags & kCursorIgnoreCase) != 0;
-  const auto len = cursor.length;
+  const auto len = s.len;
 
   // The log is bounded, so names are only copied while results can still be recorded.
   auto nameOf = [&](const OpenNames::Entry& n) {
@@ -759,13 +771,47 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
     }
   };
 
+  // The node's fields live in locals, so that the common nodes never go through memory; the
+  // state machine's answer is copied into them.
   ParsedNode node;
+  std::int32_t pos = 0;
   for (;;) {
-    if (!node.results.empty()) node.results.clear();
-    const std::int32_t type =
-        ParseCommonNode(cursor, node) ? node.type : ParseNodeByStates(cursor, node);
-    if (type == kNodeEnd) break;
+    const std::int32_t start = pos;
+    CommonNode n;
+    std::int32_t type;
+    bool results = false;  // the node has syntax results in node.results
+    bool closesInnermost = false;
+    const OpenNames::Entry* in = open.depth() >= 1 ? &open.innermost() : nullptr;
+    if (in != nullptr && !ignoreCase && t[pos] == '<' && t[pos + 1] == '/' &&
+        in->length <= len - pos - 3 && t[pos + 2 + in->length] == '>' &&
+        SameName(t + pos + 2, t + in->offset, in->length, t + len)) {
+      // Most end tags close the innermost element with the same spelling, and then that name is
+      // the whole name the tokenizer would read (it holds no stop byte and ends at a character
+      // boundary): one comparison, no scan.
+      closesInnermost = true;
+      n.type = type = kNodeEndTag;
+      n.flags = 0;
+      n.nameStart = pos + 2;
+      n.nameEnd = pos + 1 + in->length;
+      n.end = pos + 3 + in->length;
+    } else if (ReadCommonNode(s, pos, n)) {
+      type = n.type;
+    } else {
+      cursor.position = pos;
+      if (!node.results.empty()) node.results.clear();
+      type = ParseNodeByStates(cursor, node);
+      if (type == kNodeEnd) break;
+      results = !node.results.empty();
+      n.flags = node.flags;
+      n.end = cursor.position;
+      n.nameStart = cursor.tokenStart;
+      n.nameEnd = cursor.tokenEnd;
+    }
+    pos = n.end;
+    const std::int32_t length = n.end - start;
     if (type == kNodeStartTag) {
+      cursor.tokenStart = n.nameStart;
+      cursor.tokenEnd = n.nameEnd;
       std::int32_t e;
       if (slotsInUse_ < slots_.count()) {
         e = slotsInUse_++;
@@ -781,52 +827,54 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
         es.flags = kSlotFirstChild;
       } else {
         const std::int32_t f = cs.firstChild;
-        const std::int32_t l = slots_[f].prevSibling;
+        ElementSlot& fs = slots_[f];
+        const std::int32_t l = fs.prevSibling;
         slots_[l].nextSibling = e;
         es.prevSibling = l;
-        slots_[f].prevSibling = e;
+        fs.prevSibling = e;
         es.flags = 0;
       }
       es.parent = c;
       es.nextSibling = 0;
       es.firstChild = 0;
       es.level = base + static_cast<std::int32_t>(open.depth());
-      es.start = node.start;
-      es.startTagLength = node.length;
+      es.start = start;
+      es.startTagLength = length;
       es.endTagLength = 0;
-      es.length = node.length;
-      if ((node.flags & kNodeEmptyElement) == 0) {
-        open.Push(cursor.tokenStart, cursor.TokenLength(), e);
+      es.length = length;
+      if ((n.flags & kNodeEmptyElement) == 0) {
+        open.Push(n.nameStart, n.nameEnd - n.nameStart + 1, e);
         c = e;
       }
     } else if (type == kNodeEndTag) {
-      const char* name = t + cursor.tokenStart;
-      const std::int32_t n = cursor.TokenLength();
-      // Most end tags close the innermost element with the same spelling: one comparison.
+      cursor.tokenStart = n.nameStart;
+      cursor.tokenEnd = n.nameEnd;
+      const char* name = t + n.nameStart;
+      const std::int32_t nl = n.nameEnd - n.nameStart + 1;
       size_t k = 0;
-      if (open.depth() >= 1 && !ignoreCase && open.innermost().length == n &&
-          SameName(name, t + open.innermost().offset, n, t + len)) {
+      if (closesInnermost || (in != nullptr && !ignoreCase && in->length == nl &&
+                              SameName(name, t + in->offset, nl, t + len))) {
         k = open.depth();
       } else {
-        k = open.FindClosed(cursor.tokenStart, n);
+        k = open.FindClosed(n.nameStart, nl);
       }
       if (k >= 1) {
-        if (open.depth() > k) closeDownTo(k, cursor.tokenStart - 1);
+        if (open.depth() > k) closeDownTo(k, n.nameStart - 1);
         const std::int32_t m = open.innermost().slot;
         ElementSlot& ms = slots_[m];
-        ms.length = node.start + node.length - ms.start;
-        ms.endTagLength = node.length;
+        ms.length = start + length - ms.start;
+        ms.endTagLength = length;
         c = ms.parent;
         open.Pop();
       } else {
         slots_[parent].flags |= kSlotNotWellFormed;
         slots_[c].flags |= kSlotHasError;
         if (log_.size() < 1000) {
-          std::string nm(name, static_cast<size_t>(n > 0 ? n : 0));
-          AddResult(log_, "lone_end_tag", nm.c_str(), 0, node.start, -1);
+          std::string nm(name, static_cast<size_t>(nl > 0 ? nl : 0));
+          AddResult(log_, "lone_end_tag", nm.c_str(), 0, start, -1);
         }
       }
-    } else if (type == kNodeBadTag || !node.results.empty()) {
+    } else if (type == kNodeBadTag || results) {
       // A bad tag, or a document type with a malformed declaration inside (the node is still
       // the whole document type): its results are taken now, before the next node clears them.
       slots_[parent].flags |= kSlotNotWellFormed;

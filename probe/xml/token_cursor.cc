@@ -49,6 +49,11 @@ const ScanTables& TablesFor(const unsigned char* leads) {
       if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '<' || b == '>' || b == 0) {
         k |= kClassUnquotedStop;
       }
+      if (b == ' ' || b == '\t' || b == '\n' || b == '\r') k |= kClassSpace;
+      if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+          b == ':' || b == '.' || b == '-') {
+        k |= kClassAttrName;
+      }
       table[b] = k;
     }
     LeadRanges& r = tables.ranges;

@@ -28,6 +28,9 @@ inline constexpr unsigned char kClassNameStop = 0x4;     // whitespace, '>', '/'
 inline constexpr unsigned char kClassSectionStop = 0x8;  // '>', NUL
 inline constexpr unsigned char kClassAttrStop = 0x10;    // '=', '<', '>', NUL
 inline constexpr unsigned char kClassUnquotedStop = 0x20;  // whitespace, '<', '>', NUL
+// Member classes: the terminator is in neither, so a loop over members stops there too.
+inline constexpr unsigned char kClassSpace = 0x40;     // whitespace
+inline constexpr unsigned char kClassAttrName = 0x80;  // a-z A-Z 0-9 '_' ':' '.' '-'
 
 // The lead bytes of the ANSI code page as at most three ranges [lo, lo + span], for the vector
 // scan of text runs; count -1 when the page's lead bytes do not fit that form or include a byte
