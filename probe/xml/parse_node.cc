@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -206,9 +207,14 @@ std::int32_t TextStop(const Scan& c, std::int32_t from) { return TextStopByTable
 
 #endif
 
+// Names, attribute names and quoted values are short and of every length. Their loops step one
+// byte at a time and look up nothing the next step depends on, so the processor runs ahead along
+// the predicted path; a vector step would put its mask and bit search between each name and the
+// next read.
+//
 // The end of a name that starts at q: the first name-stop byte, multi-byte characters whole.
 // Single-byte name characters are taken in an inner loop; no stop byte is a lead byte.
-std::int32_t NameEndByTable(const Scan& s, std::int32_t q) {
+inline std::int32_t NameEnd(const Scan& s, std::int32_t q) {
   for (;;) {
     unsigned char k;
     while (((k = s.Class(q)) & (kClassNameStop | kClassLead)) == 0) ++q;
@@ -217,69 +223,24 @@ std::int32_t NameEndByTable(const Scan& s, std::int32_t q) {
   }
 }
 
-// The first byte at or after q that is no plain attribute name byte. Attribute names are short:
-// a table loop costs less than setting up a vector step.
+// The first byte at or after q that is no plain attribute name byte.
 inline std::int32_t AttributeNameEnd(const Scan& s, std::int32_t q) {
   while ((s.Class(q) & kClassAttrName) != 0) ++q;
   return q;
 }
 
-#if defined(__SSE2__)
-
-// Names and quoted values are short and of every length, so a byte loop pays a mispredicted exit
-// on nearly every one. Their first 16 bytes are taken in one step instead, where a load of 16
-// bytes stays inside the page (bytes after the terminator are read but decide nothing: the
-// terminator stops every scan first). A byte above 0x7F, which may be a lead byte, stops the step
-// too, and the byte loop goes on from there: every byte before it is a whole character.
-inline bool Within16(const char* p) {
-  return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
-}
-
-DORVEX_XML_BLOCK_READ __m128i Bytes(const char* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-inline __m128i Is(__m128i x, char b) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(b)); }
-
-// Every name-stop byte is at most ' ', or '>' or '/'; the few other bytes at most ' ' (control
-// characters) stop the step as well and are sorted out by the table.
-DORVEX_XML_BLOCK_READ std::int32_t NameEnd(const Scan& s, std::int32_t q) {
-  const char* p = s.t + q;
-  if (Within16(p) && s.leadsHigh) {
-    const __m128i x = Bytes(p);
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(' ')), x);
-    const __m128i stops = _mm_or_si128(low, _mm_or_si128(Is(x, '>'), Is(x, '/')));
-    const auto m = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(x));
-    if (m == 0) {
-      q += 16;
-    } else {
-      q += __builtin_ctz(m);
-      if ((s.Class(q) & kClassNameStop) != 0) return q;
+// The first `quote` or NUL at or after q, multi-byte characters whole. Where no byte below 0x80
+// is a lead byte, single-byte characters other than the quote are taken in an inner loop.
+inline std::int32_t QuotedEnd(const Scan& s, std::int32_t q, char quote) {
+  const char* t = s.t;
+  for (;;) {
+    if (s.leadsHigh) {
+      while (static_cast<signed char>(t[q]) > 0 && t[q] != quote) ++q;
     }
+    if (t[q] == quote || t[q] == '\0') return q;
+    q += s.CharLen(q);
   }
-  return NameEndByTable(s, q);
 }
-
-// The first `quote` or NUL at or after q when no byte above 0x7F comes before it; else the first
-// such byte (the caller's loop steps on from any character boundary).
-DORVEX_XML_BLOCK_READ std::int32_t SkipQuoted(const Scan& s, std::int32_t q, char quote) {
-  const char* p = s.t + q;
-  if (Within16(p) && s.leadsHigh) {
-    const __m128i x = Bytes(p);
-    const __m128i stops = _mm_or_si128(Is(x, quote), _mm_cmpeq_epi8(x, _mm_setzero_si128()));
-    const auto m = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(x));
-    return q + (m == 0 ? 16 : __builtin_ctz(m));
-  }
-  return q;
-}
-
-#else
-
-std::int32_t NameEnd(const Scan& s, std::int32_t q) { return NameEndByTable(s, q); }
-
-std::int32_t SkipQuoted(const Scan&, std::int32_t q, char) { return q; }
-
-#endif
 
 // Two names of n bytes in the text that ends at `end` (its terminator) are spelled alike. Most
 // names are short, so those of up to 8 bytes are compared as one word where both words lie in
@@ -352,11 +313,8 @@ struct CommonNode {
       if (t[q] != '=') return false;
       const char quote = t[q + 1];
       if (quote != '"' && quote != '\'') return false;
-      q = SkipQuoted(s, q + 2, quote);
-      while (t[q] != quote) {
-        if (t[q] == '\0') return false;
-        q += s.CharLen(q);
-      }
+      q = QuotedEnd(s, q + 2, quote);
+      if (t[q] != quote) return false;
       ++q;  // the closing quote
       last = quote;
     }
@@ -771,17 +729,48 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
     }
   };
 
+  // The slots of the current parent `c`, of its first child and of its last child `li` (null:
+  // no children), so that entering a child does not look them up again; valid until an
+  // allocation or recovery moves slots or changes `c`'s children, when enter() takes them anew.
+  // Each open element keeps its parent's in `saved`, so that its end tag gives them back without
+  // a look-up: then the parent's last child is the element just closed. An allocation or a
+  // recovery bumps `era`, and what was saved before is taken anew.
+  ElementSlot* cp = nullptr;
+  ElementSlot* fp = nullptr;
+  ElementSlot* lp = nullptr;
+  std::int32_t li = 0;
+  struct Saved {
+    ElementSlot* cp;
+    ElementSlot* fp;
+    std::uint32_t era;
+  };
+  std::vector<Saved> saved;
+  std::uint32_t era = 0;
+  auto enter = [&] {
+    cp = &slots_[c];
+    const std::int32_t f = cp->firstChild;
+    if (f == 0) {
+      fp = lp = nullptr;
+      return;
+    }
+    fp = &slots_[f];
+    li = fp->prevSibling;
+    lp = &slots_[li];
+  };
+  enter();
+
   // The node's fields live in locals, so that the common nodes never go through memory; the
   // state machine's answer is copied into them.
   ParsedNode node;
   std::int32_t pos = 0;
+  std::int32_t depth = 0;  // open.depth()
   for (;;) {
     const std::int32_t start = pos;
     CommonNode n;
     std::int32_t type;
     bool results = false;  // the node has syntax results in node.results
     bool closesInnermost = false;
-    const OpenNames::Entry* in = open.depth() >= 1 ? &open.innermost() : nullptr;
+    const OpenNames::Entry* in = depth >= 1 ? &open.innermost() : nullptr;
     if (in != nullptr && !ignoreCase && t[pos] == '<' && t[pos + 1] == '/' &&
         in->length <= len - pos - 3 && t[pos + 2 + in->length] == '>' &&
         SameName(t + pos + 2, t + in->offset, in->length, t + len)) {
@@ -817,34 +806,39 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
         e = slotsInUse_++;
       } else {
         NewSlot(e);
+        enter();  // the last segment may have moved
+        ++era;
       }
       if (first == 0) first = e;
       ElementSlot& es = slots_[e];
-      ElementSlot& cs = slots_[c];
-      if (cs.firstChild == 0) {
-        cs.firstChild = e;
+      if (fp == nullptr) {
+        cp->firstChild = e;
         es.prevSibling = e;
         es.flags = kSlotFirstChild;
+        fp = &es;
       } else {
-        const std::int32_t f = cs.firstChild;
-        ElementSlot& fs = slots_[f];
-        const std::int32_t l = fs.prevSibling;
-        slots_[l].nextSibling = e;
-        es.prevSibling = l;
-        fs.prevSibling = e;
+        lp->nextSibling = e;
+        es.prevSibling = li;
+        fp->prevSibling = e;
         es.flags = 0;
       }
+      lp = &es;
+      li = e;
       es.parent = c;
       es.nextSibling = 0;
       es.firstChild = 0;
-      es.level = base + static_cast<std::int32_t>(open.depth());
+      es.level = base + depth;
       es.start = start;
       es.startTagLength = length;
       es.endTagLength = 0;
       es.length = length;
       if ((n.flags & kNodeEmptyElement) == 0) {
         open.Push(n.nameStart, n.nameEnd - n.nameStart + 1, e);
+        saved.push_back({cp, fp, era});
+        ++depth;
         c = e;
+        cp = &es;
+        fp = lp = nullptr;
       }
     } else if (type == kNodeEndTag) {
       cursor.tokenStart = n.nameStart;
@@ -854,18 +848,33 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       size_t k = 0;
       if (closesInnermost || (in != nullptr && !ignoreCase && in->length == nl &&
                               SameName(name, t + in->offset, nl, t + len))) {
-        k = open.depth();
+        k = static_cast<size_t>(depth);
       } else {
         k = open.FindClosed(n.nameStart, nl);
       }
       if (k >= 1) {
-        if (open.depth() > k) closeDownTo(k, n.nameStart - 1);
+        if (open.depth() > k) {
+          closeDownTo(k, n.nameStart - 1);
+          saved.resize(k);
+          ++era;
+        }
         const std::int32_t m = open.innermost().slot;
         ElementSlot& ms = slots_[m];
         ms.length = start + length - ms.start;
         ms.endTagLength = length;
         c = ms.parent;
         open.Pop();
+        depth = static_cast<std::int32_t>(open.depth());
+        const Saved back = saved.back();
+        saved.pop_back();
+        if (back.era == era) {
+          cp = back.cp;
+          fp = back.fp;
+          lp = &ms;
+          li = m;
+        } else {
+          enter();
+        }
       } else {
         slots_[parent].flags |= kSlotNotWellFormed;
         slots_[c].flags |= kSlotHasError;
