@@ -122,6 +122,15 @@ DORVEX_XML_BLOCK_READ __m128i Aligned16(const char* p) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
+// A load of 16 bytes at p stays inside p's page.
+inline bool Within16(const char* p) {
+  return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+
+DORVEX_XML_BLOCK_READ __m128i Bytes(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
 // Masks of the stop bytes and of the lead bytes of 16 bytes.
 template <int kRanges>
 struct BlockMasks {
@@ -154,11 +163,34 @@ struct BlockMasks {
 // of 16 bytes; from a 64-byte boundary on, blocks of 64. Blocks are aligned to their size, so no
 // load crosses into a page the text does not reach; bytes before `from` and after the
 // terminator are read but never decide anything.
+//
+// Before that, the first steps take 16 bytes from `from` itself, unaligned where the load stays
+// inside the page, and decide by the lead bytes right before the first stop byte alone: those
+// after the last byte that is no lead byte (a character boundary after it) or after `from` pair
+// up, so an even count means the stop is no trail byte. A block without a stop byte hands on the
+// next character boundary the same way. This costs no carry between blocks, and most runs end in
+// the first or second step.
 template <int kRanges>
 DORVEX_XML_BLOCK_READ std::int32_t TextStopIn(const Scan& c, std::int32_t from) {
   const BlockMasks<kRanges> masks(*c.ranges);
   const char* const t = c.t;
   const char* const end = t + c.len;
+  for (int step = 0; step < 4 && Within16(t + from); ++step) {
+    const __m128i x = Bytes(t + from);
+    const std::uint32_t stops = masks.Stops(x);
+    const std::uint32_t leads = kRanges > 0 ? masks.Leads(x) : 0;
+    const std::uint32_t before = stops != 0 ? (stops & -stops) - 1 : 0xFFFF;  // bytes before it
+    const std::uint32_t plain = ~leads & before;
+    const int boundary = plain != 0 ? 32 - __builtin_clz(plain) : 0;
+    if (stops != 0) {
+      const int first = __builtin_ctz(stops);
+      if (((first - boundary) & 1) == 0 || t + from + first == end) return from + first;
+      from += first + 1;  // a trail byte: the next byte starts a character
+    } else {
+      from += 16 + ((16 - boundary) & 1);
+      if (t + from > end) return c.len;  // the terminator is a trail byte: it still ends the text
+    }
+  }
   const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(t + from) &
                                                     ~std::uintptr_t{15});
   std::uint16_t carry16 = 0;
@@ -771,7 +803,7 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
     bool results = false;  // the node has syntax results in node.results
     bool closesInnermost = false;
     const OpenNames::Entry* in = depth >= 1 ? &open.innermost() : nullptr;
-    if (in != nullptr && !ignoreCase && t[pos] == '<' && t[pos + 1] == '/' &&
+    if (t[pos] == '<' && t[pos + 1] == '/' && in != nullptr && !ignoreCase &&
         in->length <= len - pos - 3 && t[pos + 2 + in->length] == '>' &&
         SameName(t + pos + 2, t + in->offset, in->length, t + len)) {
       // Most end tags close the innermost element with the same spelling, and then that name is
