@@ -290,6 +290,15 @@ inline bool SameName(const char* a, const char* b, std::int32_t n, const char* e
   return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
 }
 
+// The text at pos, which starts with "</", goes on with the open name `in` and '>' (`n`: the
+// name's length).
+inline bool IsEndTagOf(const char* t, std::int32_t len, std::int32_t pos,
+                       const OpenNames::Entry& in, std::int32_t& n) {
+  n = in.length;
+  return n <= len - pos - 3 && t[pos + 2 + n] == '>' &&
+         SameName(t + pos + 2, t + in.offset, n, t + len);
+}
+
 // A node read without the state machine: its type, flags and end, and for tags the name.
 struct CommonNode {
   std::int32_t type;
@@ -802,10 +811,9 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
     std::int32_t type;
     bool results = false;  // the node has syntax results in node.results
     bool closesInnermost = false;
-    const OpenNames::Entry* in = depth >= 1 ? &open.innermost() : nullptr;
-    if (t[pos] == '<' && t[pos + 1] == '/' && in != nullptr && !ignoreCase &&
-        in->length <= len - pos - 3 && t[pos + 2 + in->length] == '>' &&
-        SameName(t + pos + 2, t + in->offset, in->length, t + len)) {
+    std::int32_t innermostLength = 0;
+    if (t[pos] == '<' && t[pos + 1] == '/' && depth >= 1 && !ignoreCase &&
+        IsEndTagOf(t, len, pos, open.innermost(), innermostLength)) {
       // Most end tags close the innermost element with the same spelling, and then that name is
       // the whole name the tokenizer would read (it holds no stop byte and ends at a character
       // boundary): one comparison, no scan.
@@ -813,8 +821,8 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       n.type = type = kNodeEndTag;
       n.flags = 0;
       n.nameStart = pos + 2;
-      n.nameEnd = pos + 1 + in->length;
-      n.end = pos + 3 + in->length;
+      n.nameEnd = pos + 1 + innermostLength;
+      n.end = pos + 3 + innermostLength;
     } else if (ReadCommonNode(s, pos, n)) {
       type = n.type;
     } else {
@@ -878,8 +886,8 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       const char* name = t + n.nameStart;
       const std::int32_t nl = n.nameEnd - n.nameStart + 1;
       size_t k = 0;
-      if (closesInnermost || (in != nullptr && !ignoreCase && in->length == nl &&
-                              SameName(name, t + in->offset, nl, t + len))) {
+      if (closesInnermost || (depth >= 1 && !ignoreCase && open.innermost().length == nl &&
+                              SameName(name, t + open.innermost().offset, nl, t + len))) {
         k = static_cast<size_t>(depth);
       } else {
         k = open.FindClosed(n.nameStart, nl);
