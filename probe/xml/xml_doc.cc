@@ -7,6 +7,10 @@
 // Nothing recurses, so nesting depth is bounded only by memory.
 #include "probe/xml/xml_doc.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -15,6 +19,28 @@
 #include "probe/xml/open_names.h"
 
 namespace xml {
+
+namespace {
+
+// A fresh process faults the copy of a large text in page by page, a trap for each; asking for
+// the pages of the new buffer in one call costs a fraction of that (pages the heap already holds
+// cost a walk of their entries). Kernels that do not know the request refuse it, and the pages
+// then fault in one by one as before.
+constexpr size_t kPopulateFrom = size_t{1} << 16;
+
+void PopulateForWrite(char* p, size_t n) {
+#if defined(MADV_POPULATE_WRITE)
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(page - 1);
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
+}  // namespace
 
 CXmlDoc::CXmlDoc() { SetDocumentText(nullptr); }
 
@@ -54,7 +80,13 @@ bool CXmlDoc::SetDocumentText(const char* text) {
   if ((flags_ & (kDocReadStream | kDocWriteStream)) != 0) return false;
   try {
     if (text != nullptr) {
-      text_.assign(text);
+      const size_t n = std::strlen(text);
+      if (n >= kPopulateFrom && text_.capacity() < n) {
+        text_.clear();  // nothing of the old text is copied into the new buffer
+        text_.reserve(n);
+        PopulateForWrite(text_.data(), n + 1);
+      }
+      text_.assign(text, n);
     } else {
       text_.clear();
       text_.shrink_to_fit();
