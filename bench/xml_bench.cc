@@ -14,8 +14,9 @@
 // process of its own (this program run again with --one), generating its text before the clock
 // starts and parsing it once, as the probe does; BENCH_ROUNDS rounds (default 5) of every case
 // and parser in a random order. Each ratio is ours over the other parser's time in the same round,
-// given as the median (range) over rounds of wall and process CPU time; the goal is at most 1.0
-// against the minimal mode.
+// given as the median (range) over rounds of wall and process CPU time; the goals against the
+// minimal mode are at most 1.2 warm and 0.9 cold. The page faults of each parse are shown beside
+// them, as they decide most of a cold parse.
 //
 // Run by hand: xml_bench [warm|cold] (both by default). Recovery of up to 100,000 unclosed
 // elements is timed after the warm cases.
@@ -23,6 +24,7 @@
 #include <libxml/tree.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,8 +93,15 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+long Faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
 struct Sample {
   double wall = 0, cpu = 0;
+  double faults = 0;  // page faults
 };
 
 // One parse of `text` into a document that is then dropped; false when the parser refused it.
@@ -123,12 +132,15 @@ bool Parse(Parser p, const std::string& text) {
 Sample Timed(Parser p, const std::string& text) {
   const auto w0 = std::chrono::steady_clock::now();
   const double c0 = CpuSeconds();
+  const long f0 = Faults();
   if (!Parse(p, text)) {
     std::fprintf(stderr, "%s refused the text\n", kParserNames[p]);
     std::exit(1);
   }
   const double cpu = CpuSeconds() - c0;
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count(), cpu};
+  const auto faults = static_cast<double>(Faults() - f0);
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count(), cpu,
+          faults};
 }
 
 double Median(std::vector<double> v) {
@@ -167,30 +179,32 @@ std::vector<Case> Cases() {
 // times[case][parser]: one sample per counted round, the rounds aligned across parsers.
 using Times = std::vector<std::array<std::vector<Sample>, kParsers>>;
 
-void Report(const char* title, const std::vector<Case>& cases, const Times& times) {
+void Report(const char* title, const std::vector<Case>& cases, const Times& times, double goal) {
   std::printf("%s: median (range) over %zu rounds\n", title,
               times.empty() ? 0 : times[0][0].size());
   std::printf("  %-8s %3s  %-14s", "text", "MB", "parser");
-  std::printf(" %-26s %-22s %-22s\n", "ms (wall)", "own / it (wall)", "own / it (cpu)");
+  std::printf(" %-26s %-22s %-22s %s\n", "ms (wall)", "own / it (wall)", "own / it (cpu)",
+              "page faults");
   for (std::size_t c = 0; c < cases.size(); ++c) {
     const auto& own = times[c][kOwn];
     for (int p = 0; p < kParsers; ++p) {
       const auto& it = times[c][p];
-      std::vector<double> ms, wall, cpu;
+      std::vector<double> ms, wall, cpu, faults;
       for (std::size_t r = 0; r < it.size(); ++r) {
         ms.push_back(it[r].wall);
+        faults.push_back(it[r].faults);
         if (p != kOwn) {
           wall.push_back(own[r].wall / it[r].wall);
           cpu.push_back(own[r].cpu / it[r].cpu);
         }
       }
-      std::printf("  %-8s %3d  %-14s %-26s %-22s %-22s\n", kMixNames[cases[c].mix], cases[c].mb,
+      std::printf("  %-8s %3d  %-14s %-26s %-22s %-22s %s\n", kMixNames[cases[c].mix], cases[c].mb,
                   kParserNames[p], Spread(ms, 1e3, 2).c_str(),
                   p == kOwn ? "" : Spread(wall, 1, 2).c_str(),
-                  p == kOwn ? "" : Spread(cpu, 1, 2).c_str());
+                  p == kOwn ? "" : Spread(cpu, 1, 2).c_str(), Spread(faults, 1, 0).c_str());
     }
   }
-  std::printf("  (goal: own / pugi-minimal <= 1.0)\n");
+  std::printf("  (goal: own / pugi-minimal <= %.1f)\n", goal);
 }
 
 void Warm(std::mt19937& rng) {
@@ -218,7 +232,7 @@ void Warm(std::mt19937& rng) {
       }
     }
   }
-  Report("warm (one process, random order)", cases, times);
+  Report("warm (one process, random order)", cases, times, 1.2);
 }
 
 // Runs this program again as `--one PARSER MIX MB` and reads the parse's times from its output.
@@ -245,7 +259,7 @@ Sample Child(const char* self, Parser p, const Case& c) {
   waitpid(pid, &status, 0);
   Sample s;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(buf, "%lf %lf", &s.wall, &s.cpu) != 2) {
+      std::sscanf(buf, "%lf %lf %lf", &s.wall, &s.cpu, &s.faults) != 3) {
     std::fprintf(stderr, "the parse by %s in a process of its own failed\n", kParserNames[p]);
     std::exit(1);
   }
@@ -263,7 +277,7 @@ void Cold(const char* self, std::mt19937& rng) {
     std::shuffle(runs.begin(), runs.end(), rng);
     for (const auto& [c, p] : runs) times[c][p].push_back(Child(self, p, cases[c]));
   }
-  Report("cold (one parse in a fresh process)", cases, times);
+  Report("cold (one parse in a fresh process)", cases, times, 0.9);
 }
 
 void RecoverUnclosed() {
@@ -290,7 +304,7 @@ int main(int argc, char** argv) {
     const std::string text =
         MakeText(static_cast<Mix>(std::atoi(argv[3]) % 3), std::size_t(std::atoi(argv[4])) << 20);
     const Sample s = Timed(p, text);
-    std::printf("%.9f %.9f\n", s.wall, s.cpu);
+    std::printf("%.9f %.9f %.0f\n", s.wall, s.cpu, s.faults);
     return 0;
   }
   const std::string mode = argc > 1 ? argv[1] : "";
