@@ -774,8 +774,8 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
   // no children), so that entering a child does not look them up again; valid until an
   // allocation or recovery moves slots or changes `c`'s children, when enter() takes them anew.
   // Each open element keeps its parent's in `saved`, so that its end tag gives them back without
-  // a look-up: then the parent's last child is the element just closed. An allocation or a
-  // recovery bumps `era`, and what was saved before is taken anew.
+  // a look-up: then the parent's last child is the element just closed. An allocation bumps
+  // `era`, and what was saved before it is taken anew.
   ElementSlot* cp = nullptr;
   ElementSlot* fp = nullptr;
   ElementSlot* lp = nullptr;
@@ -894,9 +894,9 @@ std::int32_t CXmlDoc::ParseElements(std::int32_t parent, TokenCursor& cursor) {
       }
       if (k >= 1) {
         if (open.depth() > k) {
+          // Recovery changes the lists inside the element this tag closes, not its parent's.
           closeDownTo(k, n.nameStart - 1);
           saved.resize(k);
-          ++era;
         }
         const std::int32_t m = open.innermost().slot;
         ElementSlot& ms = slots_[m];

@@ -258,20 +258,22 @@ TEST_F(ParseTest, GbkTrailBytesAreNeverMarkup) {
 }
 
 TEST_F(ParseTest, LongLeadByteRunsPairUpWhereverTheyStartAndEnd) {
-  // Text is scanned in aligned blocks: runs of lead bytes of every length, starting at every
-  // offset of a block, crossing none, one or two block edges, before '<' or '>' (a trail byte
-  // when the run is odd). A '>' first takes the text through the state machine. After a trail
-  // '>' the pairing starts afresh.
+  // Text is scanned in blocks: runs of lead bytes of every length, starting at every offset of a
+  // block, crossing none, one or two block edges, before '<' or '>' (a trail byte when the run
+  // is odd) or before the end of the text (NUL here: the end, even right after a lead byte). A
+  // '>' first takes the text through the state machine. After a trail '>' the pairing starts
+  // afresh.
   for (const char* head : {"", "a", ">"}) {
     for (int pad = 0; pad < 64; ++pad) {
       for (int run : {0, 1, 2, 15, 16, 17, 62, 63, 64, 65, 66, 127, 128, 129}) {
-        for (char stop : {'<', '>'}) {
+        for (char stop : {'<', '>', '\0'}) {
           for (int after : {-1, 0, 1, 2, 63}) {  // -1: no second run
-            std::string text =
-                std::string(head) + std::string(pad, 'x') + std::string(run, '\xB0') + stop;
+            if (stop == '\0' && after >= 0) continue;
+            std::string text = std::string(head) + std::string(pad, 'x') + std::string(run, '\xB0');
+            if (stop != '\0') text += stop;
             if (after >= 0) text += std::string(after, '\xB0') + "<";
-            text += "z";
-            if (text[0] == '<') continue;  // a tag, not text
+            if (stop != '\0') text += "z";
+            if (text.empty() || text[0] == '<') continue;  // no text, or a tag
             SCOPED_TRACE(::testing::Message() << head << " pad " << pad << " run " << run << " "
                                               << stop << " after " << after);
             // Where the text ends, counted character by character.
