@@ -23,9 +23,10 @@ namespace xml {
 namespace {
 
 // A fresh process faults the copy of a large text in page by page, a trap for each; asking for
-// the pages of the new buffer in one call costs a fraction of that (pages the heap already holds
-// cost a walk of their entries). Kernels that do not know the request refuse it, and the pages
-// then fault in one by one as before.
+// the pages of the new buffer in one call costs a fraction of that. A buffer whose first page is
+// there already is memory the heap kept from earlier, and is left as it is (asking would cost a
+// walk of its entries). Kernels that do not know the request refuse it, and the pages then fault
+// in one by one as before.
 constexpr size_t kPopulateFrom = size_t{1} << 16;
 
 void PopulateForWrite(char* p, size_t n) {
@@ -33,7 +34,10 @@ void PopulateForWrite(char* p, size_t n) {
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
   const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(page - 1);
-  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  if (to <= from) return;
+  unsigned char there = 0;
+  if (mincore(reinterpret_cast<void*>(from), 1, &there) == 0 && (there & 1) != 0) return;
+  (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #else
   (void)p;
   (void)n;
