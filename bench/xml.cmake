@@ -7,4 +7,6 @@ if(DORVEX_BENCH)
     dorvex_bench(xml_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xml_bench.cc
       LIBS probe_xml PkgConfig::PUGIXML PkgConfig::LIBXML2)
   endif()
+  # Digests of what the class yields for the fuzz corpora and random texts, to compare two builds.
+  dorvex_bench(xml_digest SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xml_digest.cc LIBS probe_xml)
 endif()
