@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -47,6 +48,9 @@ struct Hash {
     int n = std::snprintf(buf, sizeof buf, "%lld,", static_cast<long long>(v));
     Bytes(buf, static_cast<size_t>(n));
   }
+  void Ints(std::initializer_list<std::int64_t> vs) {
+    for (std::int64_t v : vs) Int(v);
+  }
   void Str(const std::string& s) {
     Int(static_cast<std::int64_t>(s.size()));
     Bytes(s.data(), s.size());
@@ -63,13 +67,7 @@ void Nodes(Hash& h, const char* text, std::int32_t len, std::uint32_t flags) {
   for (int guard = 0; guard < 10000000; ++guard) {
     node.results.clear();
     const std::int32_t type = CXmlDoc::ParseNode(c, node);
-    h.Int(type);
-    h.Int(node.start);
-    h.Int(node.length);
-    h.Int(node.flags);
-    h.Int(c.tokenStart);
-    h.Int(c.tokenEnd);
-    h.Int(c.position);
+    h.Ints({type, node.start, node.length, node.flags, c.tokenStart, c.tokenEnd, c.position});
     h.Str(node.results);
     if (type == kNodeEnd) break;
   }
@@ -81,16 +79,8 @@ void Slots(Hash& h, const CXmlDoc& d) {
   h.Int(d.slotCount());
   for (std::int32_t i = 0; i < d.slotsInUse(); ++i) {
     const ElementSlot& s = d.slot(i);
-    h.Int(s.start);
-    h.Int(s.length);
-    h.Int(s.startTagLength);
-    h.Int(s.endTagLength);
-    h.Int(s.level);
-    h.Int(s.flags);
-    h.Int(s.parent);
-    h.Int(s.firstChild);
-    h.Int(s.nextSibling);
-    h.Int(s.prevSibling);
+    h.Ints({s.start, s.length, s.startTagLength, s.endTagLength, s.level, s.flags, s.parent,
+            s.firstChild, s.nextSibling, s.prevSibling});
   }
   h.Str(d.resultLog());
 }
@@ -118,9 +108,7 @@ void One(const std::string& name, const std::string& raw, UINT cp, bool full) {
   if (len > 0) {
     TokenCursor ci(doc.text().c_str(), len, kCursorIgnoreCase);
     h.Int(doc.ParseElements(0, ci));
-    h.Int(ci.position);
-    h.Int(ci.tokenStart);
-    h.Int(ci.tokenEnd);
+    h.Ints({ci.position, ci.tokenStart, ci.tokenEnd});
     Slots(h, doc);
   }
   std::printf("%s %u %016llx\n", name.c_str(), cp, static_cast<unsigned long long>(h.h));
