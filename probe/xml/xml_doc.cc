@@ -86,11 +86,14 @@ bool CXmlDoc::SetDocumentText(const char* text) {
     if (text != nullptr) {
       const size_t n = std::strlen(text);
       if (n >= kPopulateFrom && text_.capacity() < n) {
-        text_.clear();  // nothing of the old text is copied into the new buffer
-        text_.reserve(n);
-        PopulateForWrite(text_.data(), n + 1);
+        std::string copy;  // the old text stays if the new buffer cannot be had
+        copy.reserve(n);
+        PopulateForWrite(copy.data(), n + 1);
+        copy.assign(text, n);
+        text_.swap(copy);
+      } else {
+        text_.assign(text, n);
       }
-      text_.assign(text, n);
     } else {
       text_.clear();
       text_.shrink_to_fit();
