@@ -38,6 +38,11 @@ set_target_properties(Dorvex PROPERTIES
 add_dependencies(Dorvex broadband_siblings)
 install(TARGETS Dorvex LIBRARY DESTINATION lib/dorvex)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/demo_profile.txt DESTINATION share/dorvex)
+# The build tree holds the demo profile where an installation does, so that the help's example
+# works from both.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/dorvex)
+file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/demo_profile.txt
+     ${CMAKE_BINARY_DIR}/share/dorvex/demo_profile.txt SYMBOLIC)
 
 if(BUILD_TESTING)
   dorvex_test(probe_export_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dorvex_export_test.cc

@@ -27,6 +27,10 @@ cp "$db" "$dir/ro/demo.db"
 chmod 444 "$dir/ro/demo.db"
 chmod 555 "$dir/ro"
 reader=()
+# A community without persons, a file that is no demo database, and the page of an earlier run.
+"$dorvex" seed --db "$dir/nobody.db" --persons 0 --today 2026-06-15 >/dev/null || exit 1
+echo "not a database" >"$dir/notours.db"
+echo "yesterday's page" >"$dir/page"
 if [ "$(id -u)" -eq 0 ]; then
   reader=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   "${reader[@]}" true 2>/dev/null || reader=(skip)
@@ -70,6 +74,16 @@ done <<'TABLE'
 -   | 0 | out | dorvex 0.1.0 | --version
 -   | 2 | err | dorvex: unknown command 'nosuch' | nosuch
 -   | 2 | err | dorvex: unknown option --bogus | --bogus
+-   | 2 | err | dorvex: unknown option -x | -x
+# options belong after the command: before it they would be dropped and the job run without them
+-   | 2 | err | dorvex remind: --json comes before the command: options go after it | --json remind --db $DB
+-   | 2 | err | dorvex remind: --today comes before the command | --today 2026-12-21 remind --db $DB --days 7
+-   | 2 | err | dorvex check: --bogus comes before the command | --bogus check --db $DB
+-   | 2 | err | dorvex check: --db comes before the command | --db $DB check
+-   | 2 | err | dorvex check: -x comes before the command | -x check --db $DB
+-   | 2 | err | dorvex check: unexpected argument 'c.db' before the command | c.db check --db $DB
+-   | 0 | out | Usage: dorvex check [OPTIONS] | --help check
+-   | 0 | out | dorvex 0.1.0 | --version check
 # help: in a clerk's words, with an example
 -   | 0 | out | dorvex seed --db community.db | seed --help
 -   | 0 | out | --user ID | check --help
@@ -77,7 +91,7 @@ done <<'TABLE'
 -   | 0 | out | the community number | check --help
 -   | 0 | out | dorvex check --db community.db | check --help
 -   | 0 | out | days to look ahead | remind --help
--   | 0 | out | not a number of 1 to 5 digits | pending --help
+-   | 0 | out | a value that is not a number of 1 to 5 | pending --help
 -   | 0 | out | dorvex pending --db community.db | pending --help
 -   | 0 | out | dorvex validate sfzh | validate --help
 -   | 0 | out | dorvex probe --profile | probe --help
@@ -90,6 +104,8 @@ done <<'TABLE'
 -   | 2 | err | dorvex validate: unknown option --csv | validate sfzh --csv x
 -   | 2 | err | dorvex probe: unknown option --bogus | probe --bogus
 -   | 2 | err | dorvex check: unexpected argument 'extra' | check --db $DB extra
+-   | 2 | err | dorvex check: unknown option -x | check --db $DB -x
+-   | 2 | err | dorvex validate: unknown option -x | validate sfzh -x
 -   | 2 | err | see 'dorvex check --help' | check --db $DB --bogus
 # values
 -   | 2 | err | dorvex check: --db needs a value | check --db
@@ -103,6 +119,38 @@ done <<'TABLE'
 -   | 2 | err | --answer takes a whole number from 1 to 3, not '7' | remind --db $DB --answer 7
 -   | 2 | err | --user takes a whole number | pending --db $DB --user x
 -   | 2 | err | --persons takes a whole number from 0 to 10000000 | seed --db $DIR/new.db --persons 10000001
+# every whole number at its least and greatest value, and one beyond each: a value taken runs
+# the job up to the missing database (or the file that is not a demo database)
+-   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --batch 1
+-   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --batch 2147483647
+-   | 2 | err | --batch takes a whole number from 1 to 2147483647, not '2147483648' | check --db $DB --batch 2147483648
+-   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --user 0
+-   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --user 2147483647
+-   | 2 | err | --user takes a whole number from 0 to 2147483647, not '-1' | check --db $DB --user -1
+-   | 2 | err | --user takes a whole number from 0 to 2147483647, not '2147483648' | check --db $DB --user 2147483648
+-   | 1 | err | cannot read $DIR/none.db | pending --db $DIR/none.db --user 0
+-   | 1 | err | cannot read $DIR/none.db | pending --db $DIR/none.db --user 2147483647
+-   | 2 | err | --user takes a whole number from 0 to 2147483647, not '-1' | pending --db $DB --user -1
+-   | 2 | err | --user takes a whole number from 0 to 2147483647, not '2147483648' | pending --db $DB --user 2147483648
+-   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --user 0
+-   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --user 2147483647
+-   | 2 | err | --user takes a whole number from 0 to 2147483647, not '-1' | ui --db $DB --user -1
+-   | 2 | err | --user takes a whole number from 0 to 2147483647, not '2147483648' | ui --db $DB --user 2147483648
+-   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --port 1
+-   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --port 65535
+-   | 2 | err | --port takes a whole number from 1 to 65535, not '0' | ui --db $DB --port 0
+-   | 2 | err | --port takes a whole number from 1 to 65535, not '65536' | ui --db $DB --port 65536
+-   | 1 | err | cannot read $DIR/none.db | remind --db $DIR/none.db --answer 1
+-   | 1 | err | cannot read $DIR/none.db | remind --db $DIR/none.db --answer 2
+-   | 2 | err | --answer takes a whole number from 1 to 3, not '0' | remind --db $DB --answer 0
+-   | 2 | err | --answer takes a whole number from 1 to 3, not '4' | remind --db $DB --answer 4
+-   | 0 | out | created | seed --db $DIR/empty.db --persons 0
+-   | 1 | err | refusing to overwrite | seed --db $DIR/notours.db --persons 10000000
+-   | 2 | err | --persons takes a whole number from 0 to 10000000, not '-1' | seed --db $DIR/new.db --persons -1
+-   | 1 | err | refusing to overwrite | seed --db $DIR/notours.db --seed 0
+-   | 1 | err | refusing to overwrite | seed --db $DIR/notours.db --seed 18446744073709551615
+-   | 2 | err | --seed takes a whole number from 0 to 18446744073709551615, not '-1' | seed --db $DIR/new.db --seed -1
+-   | 2 | err | --seed takes a whole number from 0 to 18446744073709551615, not '18446744073709551616' | seed --db $DIR/new.db --seed 18446744073709551616
 # a file that is missing or cannot be read: exit 1, one shape everywhere
 -   | 1 | err | dorvex check: cannot read $DIR/none.db: no such file | check --db $DIR/none.db
 -   | 1 | err | dorvex remind: cannot read $DIR/none.db: no such file | remind --db $DIR/none.db
@@ -119,6 +167,11 @@ done <<'TABLE'
 -   | 0 | err | dorvex check: batch 1 | check --db $DB --today 2026-06-15
 -   | 0 | err | dorvex check: batch 2 | check --db $DB --today 2026-06-15 --batch 2
 -   | 1 | err | the batch picker offers no batch 9; it offers 1, 2 | check --db $DB --batch 9
+# a check that cannot run leaves yesterday's page; an empty community stores no score
+-   | 1 | err | the batch picker offers no batch 9 | check --db $DB --batch 9 --html $DIR/page
+-   | 0 | page | yesterday's page | --version
+-   | 1 | err | dorvex check: no community in the database | check --db $DIR/nobody.db --today 2026-06-15 --html $DIR/page
+-   | 0 | page | yesterday's page | --version
 ro  | 1 | err | is read-only: the check runs and shows its results, but nothing will be saved | check --db $DIR/ro/demo.db --today 2026-06-15
 ro  | 1 | err | dorvex check: nothing was saved ($DIR/ro/demo.db is read-only); not saved: | check --db $DIR/ro/demo.db --today 2026-06-15
 ro  | 1 | out | 合格率： | check --db $DIR/ro/demo.db --today 2026-06-15
@@ -128,6 +181,7 @@ ro  | 1 | out | 合格率： | check --db $DIR/ro/demo.db --today 2026-06-15
 -   | 0 | err | --days '7 or 1=1' is not a number of 1 to 5 digits: the deadline conditions are left out | remind --db $DB --days '7 or 1=1' --today 2026-06-15
 -   | 0 | err | --days '7.5' is not a number of 1 to 5 digits | pending --db $DB --days 7.5 --today 2026-06-15
 -   | 0 | out | "answer":2}],"wf_open":null | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
+-   | 2 | err | dorvex remind: --answer 3: the reminder box has 2 buttons, 1 重试(R) and 2 取消 | remind --db $DB --days 7 --today 2026-06-15 --answer 3
 env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "title":"?.issave","text":"sv_mlprecheck","answer":1 | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
 env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "title":"待办事务提醒" | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
 env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "answer":2}],"wf_open":null | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
@@ -145,6 +199,22 @@ tty | 2 | err | no texts: give them as arguments, or pipe them in | validate sfz
 # the probe
 -   | 0 | out | Dorvex returned true | probe --profile $SRC/probe/demo_profile.txt
 TABLE
+
+fail() { echo "FAIL: $1"; fails=$((fails + 1)); }
+score=$(sqlite3 "$dir/nobody.db" "select count(*) from ts_dataquality")
+[ "$score" = 0 ] || fail "a community without persons got $score scores"
+
+# The help fits the width it is shown on: 80 columns in a file, the terminal's on a terminal.
+for c in "" seed check remind pending validate probe ui; do
+  # shellcheck disable=SC2086
+  "$dorvex" $c --help >"$dir/out"
+  long=$(LC_ALL=C.UTF-8 awk 'length > 80' "$dir/out")
+  [ -z "$long" ] || fail "dorvex $c --help: lines beyond 80 columns: $long"
+done
+script -qec "stty cols 64; $(printf '%q' "$dorvex") remind --help" /dev/null >"$dir/out" </dev/null
+long=$(LC_ALL=C.UTF-8 awk '{ sub(/\r$/, "") } length > 64' "$dir/out")
+grep -q -- "--days" "$dir/out" && [ -z "$long" ] ||
+  fail "remind --help on a terminal of 64 columns: $long"
 
 echo "dorvex CLI: $ran command lines, $fails failed, $skipped skipped"
 [ "$fails" -eq 0 ]

@@ -13,9 +13,11 @@ void AddClientOptions(CLI::App& cmd, ClientArgs& args, const std::string& db_hel
           db_help + ". A SQLite file or a PostgreSQL connection text (postgresql://... or "
                     "host=... dbname=...)");
   cmd.add_option("--days", args.days,
-                 "days to look ahead: an affair whose review or promised date falls within "
-                 "this many days counts as due. Without --days " + days_off + "; a value that "
-                 "is not a number of 1 to 5 digits leaves out the deadline conditions")
+                 Wrap("days to look ahead: an affair whose review or promised date falls "
+                      "within this many days counts as due. Without --days " +
+                      days_off +
+                      "; a value that is not a number of 1 to 5 digits leaves out the deadline "
+                      "conditions"))
       ->type_name("N")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   AddDay(cmd, "--today", args.today, "the day to count due dates from (default: today)");

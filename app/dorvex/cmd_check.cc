@@ -270,9 +270,20 @@ int RunCheck(const CheckOptions& o) {
   } else {
     pb::Value v;
     pb::Value* targets[] = {&v};
-    client::sqlca.SelectInto(u"select min ( commno ) from tc_ge_personinfo", {}, targets);
+    const bool read =
+        client::sqlca.SelectInto(u"select min ( commno ) from tc_ge_personinfo", {}, targets) != -1;
+    const std::string trouble = DatabaseTrouble(client::sqlca);
+    const std::string why =
+        trouble.empty() ? "cannot read the community of the persons: " +
+                              pb::Utf16ToUtf8(client::sqlca.SQLErrText)
+                        : trouble;
     client::sqlca.Commit();
-    client::gs_commno = v.is_null() ? u"" : pb::StringOf(v);
+    // A score stored under no community would belong to no one.
+    if (!read || v.is_null()) {
+      client::sqlca.Disconnect();
+      return Failed(kCmd, read ? "no community in the database" : why);
+    }
+    client::gs_commno = pb::StringOf(v);
   }
 
   pb::ui::MessageBoxService& boxes = pb::ui::Runtime::Current().message_boxes();
@@ -335,7 +346,8 @@ int RunCheck(const CheckOptions& o) {
       PrintText(*w, shown);
     }
   }
-  if (!o.html.empty()) {
+  // A run that never started leaves an earlier page in place rather than an empty window.
+  if (!o.html.empty() && !refused) {
     const std::string problem = WriteWindowPage(*w, o.html);
     if (!problem.empty()) outcome.Fail(problem);
   }
@@ -380,7 +392,9 @@ Command AddCheck(CLI::App& app) {
   AddDay(*cmd, "--today", o->today, "the day to count ages and due dates from (default: today)");
   AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
   AddText(*cmd, "--html", o->html, "FILE",
-          "also write the check window as the run leaves it to FILE, as one HTML page");
+          "also write the check window as the run leaves it to FILE, as one HTML page. A "
+          "check that cannot run at all (a batch the picker does not offer, no community) "
+          "leaves an earlier FILE as it was");
   return {cmd, [o] { return RunCheck(*o); }};
 }
 

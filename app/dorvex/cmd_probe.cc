@@ -136,8 +136,20 @@ std::string LibraryPath() {
   return pb::FindAppFile("lib/dorvex/libDorvex.so").string();
 }
 
+// --profile as given, or, for a bare name that is no file here, the profile of that name
+// installed with this program (share/dorvex/demo_profile.txt).
+std::string ProfilePath(const std::string& given) {
+  std::error_code ec;
+  if (given.empty() || given.find('/') != std::string::npos || given == "." || given == ".." ||
+      std::filesystem::exists(given, ec)) {
+    return given;
+  }
+  const std::filesystem::path installed = pb::FindAppFile("share/dorvex/" + given);
+  return installed.empty() ? given : installed.string();
+}
+
 int RunProbe(const ProbeOptions& o) {
-  std::string profile = o.profile;
+  std::string profile = ProfilePath(o.profile);
   std::error_code ec;
   if (!profile.empty()) {
     if (const std::string problem = UnreadableFile(profile); !problem.empty()) {
@@ -262,8 +274,9 @@ Command AddProbe(CLI::App& app) {
       "  dorvex probe\n"
       "  dorvex probe --profile demo_profile.txt --json\n");
   AddText(*cmd, "--profile", o->profile, "FILE",
-          "the answers the sibling libraries give (export=value lines, UTF-8); without it "
-          "they answer from what Linux offers");
+          "the answers the sibling libraries give (export=value lines, UTF-8); a bare name "
+          "that is no file here names one installed with dorvex, such as demo_profile.txt. "
+          "Without it they answer from what Linux offers");
   AddFlag(*cmd, "--json", o->json, "print one JSON object: reply, attributes, requests");
   return {cmd, [o] { return RunProbe(*o); }};
 }

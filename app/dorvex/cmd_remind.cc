@@ -47,7 +47,26 @@ std::string Lines(std::u16string_view text) {
   return out;
 }
 
+// "" when the reminder's box has a button `answer`; else the refusal, naming the buttons it has.
+std::string MissingButton(std::uint64_t answer) {
+  const pb::ui::Buttons set = pb::ui::ButtonsFromCode(quality::kReminderButtonsCode);
+  const int count = pb::ui::ButtonCount(set);
+  if (answer <= static_cast<std::uint64_t>(count)) return "";
+  std::string buttons;
+  for (int i = 1; i <= count; ++i) {
+    buttons += (i == 1       ? ""
+                : i == count ? " and "
+                             : ", ") +
+               std::to_string(i) + " " + pb::Utf16ToUtf8(pb::ui::ButtonLabel(set, i));
+  }
+  return "--answer " + std::to_string(answer) + ": the reminder box has " + std::to_string(count) +
+         " buttons, " + buttons;
+}
+
 int RunRemind(const RemindOptions& o) {
+  if (const std::string missing = MissingButton(o.answer); !missing.empty()) {
+    return UsageError(kCmd, missing);
+  }
   if (std::optional<int> failed = OpenClient(kCmd, o.client)) return *failed;
   pb::ui::MessageBoxService& boxes = pb::ui::Runtime::Current().message_boxes();
   if (o.answer != 0) {
@@ -113,8 +132,8 @@ Command AddRemind(CLI::App& app) {
   AddClientOptions(*cmd, o->client, "the community database (required; made by dorvex seed); "
                    "it is only read", "the reminder is off");
   AddWhole(*cmd, "--answer", 1, 3, o->answer, "N",
-           "the button the clerk takes in the reminder box: 1 opens the pending-items window "
-           "(default: the box's default, 1)");
+           "the button the clerk takes in the reminder box, which has two: 1 opens the "
+           "pending-items window, 2 closes the box (default: the box's default, 1)");
   AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
   return {cmd, [o] { return RunRemind(*o); }};
 }

@@ -30,4 +30,12 @@ run remind "待办事务提醒" -- remind --db "$db" --days 7 --today 2026-06-15
 run pending "待办数量：" -- pending --db "$db" --days 7 --today 2026-06-15
 run validate "malformed" -- validate sfzh 110101199013071234
 run probe "Dorvex returned true" -- probe --profile "$prefix/share/dorvex/demo_profile.txt"
+# The help's examples, pasted in a folder that holds nothing of dorvex's.
+cd "$tmp"
+"$dorvex" probe --help | sed -n 's/^  dorvex probe//p' >"$tmp/examples"
+[ -s "$tmp/examples" ] || fail "probe --help shows no example"
+while read -r line; do
+  eval "set -- $line"
+  "$dorvex" probe "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || fail "example 'dorvex probe $line'"
+done <"$tmp/examples"
 echo "installed dorvex: every subcommand ran from the moved prefix"

@@ -1,5 +1,8 @@
 #include "app/dorvex/options.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -40,8 +43,21 @@ std::string Leftover(const std::vector<std::string>& rest) {
   return "unexpected argument '" + first + "'";
 }
 
-// The help's description column starts at 30; lines stay within 100 columns.
-constexpr std::size_t kHelpColumn = 30, kHelpWidth = 100;
+// The help's description column starts at 30. Lines fit the terminal the help is shown on, 80
+// columns when it goes to a file or a pipe; wider than 100 they are hard to read.
+constexpr std::size_t kHelpColumn = 30;
+
+std::size_t HelpWidth() {
+  static const std::size_t width = [] {
+    winsize ws{};
+    if (::isatty(STDOUT_FILENO) != 1 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 ||
+        ws.ws_col == 0) {
+      return std::size_t{80};
+    }
+    return std::clamp<std::size_t>(ws.ws_col, kHelpColumn + 30, 100);
+  }();
+  return width;
+}
 
 std::string WrapAt(const std::string& text, std::size_t width) {
   std::string out, line;
@@ -62,14 +78,14 @@ std::string WrapAt(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::string Wrap(const std::string& text) { return WrapAt(text, kHelpWidth - kHelpColumn); }
+std::string Wrap(const std::string& text) { return WrapAt(text, HelpWidth() - kHelpColumn); }
 
 CLI::App* AddCommand(CLI::App& parent, const std::string& name, const std::string& summary,
                      const std::string& about, const std::string& example) {
-  CLI::App* cmd = parent.add_subcommand(name, summary);
+  CLI::App* cmd = parent.add_subcommand(name, Wrap(summary));
   // Leftovers are reported by Run, in the words every subcommand uses.
   cmd->allow_extras();
-  cmd->footer(WrapAt(about, kHelpWidth) + "\n\nExample:\n" + example);
+  cmd->footer(WrapAt(about, HelpWidth()) + "\n\nExample:\n" + example);
   return cmd;
 }
 
@@ -144,6 +160,19 @@ int Run(CLI::App& app, const std::vector<Command>& commands, int argc, char** ar
     return UsageError(cmd ? cmd->get_name() : "", problem);
   }
   CLI::App* cmd = Chosen(app);
+  // Every option belongs to a subcommand: one given before the subcommand's name would
+  // otherwise be dropped, and a scheduled job run without it.
+  if (const std::vector<std::string> before = app.remaining(false);
+      cmd != nullptr && !before.empty()) {
+    const std::string& word = before.front();
+    const bool option = word.size() > 1 && word[0] == '-';
+    return UsageError(cmd->get_name(),
+                      option ? word +
+                                   " comes before the command: options go after it, as in "
+                                   "'dorvex " +
+                                   cmd->get_name() + " " + word + " ...'"
+                             : "unexpected argument '" + word + "' before the command");
+  }
   if (cmd == nullptr) {
     std::vector<std::string> rest = app.remaining();
     rest.insert(rest.end(), literals.begin(), literals.end());

@@ -52,7 +52,8 @@ CLI::Option* AddDay(CLI::App& cmd, const std::string& name, std::optional<pb::Da
 // A flag without a value.
 CLI::Option* AddFlag(CLI::App& cmd, const std::string& name, bool& out, const std::string& help);
 
-// `text` broken into lines that fit the help's description column.
+// `text` broken into lines that fit the help's description column, on a terminal of the
+// width the help is shown on (80 columns when it is not a terminal).
 std::string Wrap(const std::string& text);
 
 // Reads argv against `app` and its subcommands and runs the job of the subcommand named. Help and version go to stdout (0); every usage

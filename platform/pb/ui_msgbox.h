@@ -37,6 +37,8 @@ Icon IconFromCode(int code);        // out of range: Information!
 Buttons ButtonsFromCode(int code);  // out of range: OK!
 std::u16string_view IconName(Icon icon);        // "Information!"
 std::u16string_view ButtonsName(Buttons b);     // "YesNo!"
+// The caption of button `i` (1-based) of a set, as the box shows it: "重试(R)".
+std::u16string_view ButtonLabel(Buttons set, int i);
 
 struct MessageBoxRecord {
   std::u16string title;

@@ -406,18 +406,6 @@ void DrawWindow(Canvas& c, const Window& w, int left, int top, bool active) {
   c.End();
 }
 
-std::u16string_view ButtonLabel(Buttons set, int i) {
-  switch (set) {
-    case Buttons::OK: return u"确定";
-    case Buttons::OKCancel: return i == 1 ? u"确定" : u"取消";
-    case Buttons::YesNo: return i == 1 ? u"是(Y)" : u"否(N)";
-    case Buttons::YesNoCancel: return i == 1 ? u"是(Y)" : i == 2 ? u"否(N)" : u"取消";
-    case Buttons::RetryCancel: return i == 1 ? u"重试(R)" : u"取消";
-    case Buttons::AbortRetryIgnore: return i == 1 ? u"终止(A)" : i == 2 ? u"重试(R)" : u"忽略(I)";
-  }
-  return u"确定";
-}
-
 std::string IconSvg(Icon icon) {
   switch (icon) {
     case Icon::None: return "";

@@ -55,7 +55,7 @@ WaitDealOutcome RunWaitDeal() {
   if (ls_msg.empty()) return out;
 
   out.answer = pb::ui::MessageBox(kReminderTitle, ls_msg, pb::ui::IconFromCode(3),
-                                  pb::ui::ButtonsFromCode(4), 1);
+                                  pb::ui::ButtonsFromCode(kReminderButtonsCode), 1);
   if (out.answer != 1) return out;
 
   client::w_main* frame = client::MainWindow();

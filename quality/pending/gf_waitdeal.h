@@ -17,6 +17,8 @@ namespace quality {
 
 // The title of the reminder's box.
 inline constexpr std::u16string_view kReminderTitle = u"待办事务提醒";
+// The buttons of the reminder's box, by the client's code for them (4: Retry and Cancel).
+inline constexpr int kReminderButtonsCode = 4;
 
 // Counts the records of record type `as_stringpara` in state 0 or 8 that meet `as_where` and
 // returns `as_nowmsg` with the line of `as_addmsg` added when the count is greater than zero,
