@@ -26,6 +26,14 @@ mkdir -p "$dir/ro"
 cp "$db" "$dir/ro/demo.db"
 chmod 444 "$dir/ro/demo.db"
 chmod 555 "$dir/ro"
+# The same in WAL mode (as any earlier run leaves it), in a folder the reader cannot write: the
+# index beside the file cannot be made. A name with what a URI would read as syntax.
+mkdir -p "$dir/walro"
+for f in demo.db 'odd ?#%41.db'; do
+  cp "$db" "$dir/walro/$f"
+  [ "$(sqlite3 "$dir/walro/$f" "PRAGMA journal_mode = WAL")" = wal ] || exit 1
+done
+chmod 555 "$dir/walro"
 reader=()
 # A community without persons, a file that is no demo database, and the page of an earlier run.
 "$dorvex" seed --db "$dir/nobody.db" --persons 0 --today 2026-06-15 >/dev/null || exit 1
@@ -187,6 +195,14 @@ env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "title":"待办事务提醒" |
 env:DORVEX_CLIENT_VIEWS=$DIR/noupdate | 0 | out | "answer":2}],"wf_open":null | remind --db $DB --days 7 --today 2026-06-15 --answer 2 --json
 -   | 0 | out | 待办数量： | pending --db $DB --days 7 --today 2026-06-15
 ro  | 1 | err | dorvex pending: nothing was saved | pending --db $DIR/ro/demo.db --days 7 --today 2026-06-15
+ro  | 0 | out | 待办事务提醒 | remind --db $DIR/walro/demo.db --days 7 --today 2026-06-15
+ro  | 0 | out | 待办事务提醒 | remind --db '$DIR/walro/odd ?#%41.db' --days 7 --today 2026-06-15
+ro  | 1 | err | is read-only: the check runs and shows its results, but nothing will be saved | check --db $DIR/walro/demo.db --today 2026-06-15
+ro  | 1 | out | 合格率： | check --db $DIR/walro/demo.db --today 2026-06-15
+ro  | 1 | err | dorvex check: nothing was saved | check --db $DIR/walro/demo.db --today 2026-06-15
+ro  | 1 | err | is read-only: the scan runs and shows its results, but nothing will be saved | pending --db $DIR/walro/demo.db --days 7 --today 2026-06-15
+ro  | 1 | out | 待办数量： | pending --db $DIR/walro/demo.db --days 7 --today 2026-06-15
+ro  | 1 | err | dorvex pending: nothing was saved | pending --db $DIR/walro/demo.db --days 7 --today 2026-06-15
 # validate
 -   | 0 | out | ok	110101199003071234 | validate sfzh 110101199003071234 110101199013071234
 -   | 0 | out | malformed	110101199013071234 | validate sfzh 110101199003071234 110101199013071234
@@ -201,6 +217,18 @@ tty | 2 | err | no texts: give them as arguments, or pipe them in | validate sfz
 TABLE
 
 fail() { echo "FAIL: $1"; fails=$((fails + 1)); }
+# What was not saved names each table once, as the database knows it.
+if [ "${reader[0]:-}" != skip ]; then
+  for job in check "pending --days 7"; do
+    # shellcheck disable=SC2086
+    "${reader[@]}" "$dorvex" $job --db "$dir/ro/demo.db" --today 2026-06-15 \
+      >/dev/null 2>"$dir/err" </dev/null
+    tables=$(sed -n 's/.*; not saved: //p' "$dir/err" | tr ',' '\n' | sed 's/.* to //')
+    [ -n "$tables" ] || fail "$job on a read-only file: no summary"
+    case $tables in *'"'*) fail "$job: a table named in quotes: $tables" ;; esac
+    [ -z "$(echo "$tables" | sort | uniq -d)" ] || fail "$job: a table named twice: $tables"
+  done
+fi
 score=$(sqlite3 "$dir/nobody.db" "select count(*) from ts_dataquality")
 [ "$score" = 0 ] || fail "a community without persons got $score scores"
 

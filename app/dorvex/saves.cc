@@ -30,12 +30,20 @@ std::vector<std::string> HeadWords(std::string_view sql, std::size_t count) {
   return words;
 }
 
+// A table's name as the summary writes it: "tc_ge_personinfo" and tc_ge_personinfo are one.
+std::string Unquoted(std::string name) {
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+    name = name.substr(1, name.size() - 2);
+  }
+  return name;
+}
+
 // The table an INSERT, UPDATE or DELETE changes; "a table" when the text does not say plainly.
 std::string TableOf(std::u16string_view sql) {
   const std::vector<std::string> w = HeadWords(pb::Utf16ToUtf8(sql), 4);
-  if (w.size() >= 2 && w[0] == "update") return w[1];
+  if (w.size() >= 2 && w[0] == "update") return Unquoted(w[1]);
   for (std::size_t i = 0; i + 1 < w.size(); ++i) {
-    if (w[i] == "into" || w[i] == "from") return w[i + 1];
+    if (w[i] == "into" || w[i] == "from") return Unquoted(w[i + 1]);
   }
   return "a table";
 }

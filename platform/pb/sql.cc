@@ -20,9 +20,13 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -295,6 +299,53 @@ void SizePageCache(sqlite3* db) {
   sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+// A file in WAL mode is read through an index beside it (FILE-shm) that a clerk who may not
+// write the folder cannot create. Without a FILE-wal everything committed is in the file itself,
+// which can then be read as it stands: without the index, without locks and without writing.
+// (What a writer elsewhere commits meanwhile is not seen, as on a copy on read-only storage.)
+bool IsUnloggedWalFileInReadOnlyFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  if (::access(dir.c_str(), W_OK) == 0 || std::filesystem::exists(path + "-wal", ec)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char header[20] = {};
+  const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+  std::fclose(f);
+  return read && header[18] == 2 && header[19] == 2;  // the file's read and write versions: WAL
+}
+
+// `path` as a URI that opens the file read-only and as unchanging; every byte that could be read
+// as part of the URI's syntax is escaped.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = path[0] == '/' ? "file://" : "file:";
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += ch;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri + "?mode=ro&immutable=1";
+}
+
+// Opens `name` and reads its schema, so that a file that is no database fails here.
+int OpenAndReadSchema(const std::string& name, int flags, int busy_timeout_ms, sqlite3** db) {
+  int rc = sqlite3_open_v2(name.c_str(), db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(*db, 1);
+    // From the first read on: another clerk may be holding the file while it changes its mode.
+    sqlite3_busy_timeout(*db, busy_timeout_ms);
+    // Opening is lazy; reading the schema now tells a file that is no database at Connect.
+    rc = sqlite3_exec(*db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
 }  // namespace
 
 Transaction::Transaction()
@@ -345,13 +396,14 @@ std::int32_t Transaction::Connect(const std::string& path, bool create) {
   // names as URIs with options, which "./" in front turns back into a plain relative name.
   const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_extended_result_codes(db, 1);
-    // From the first read on: another clerk may be holding the file while it changes its mode.
-    sqlite3_busy_timeout(db, busy_timeout_ms_);
-    // Opening is lazy; reading the schema now tells a file that is no database at Connect.
-    rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  int rc = OpenAndReadSchema(name, flags, busy_timeout_ms_, &db);
+  if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) {
+    if (IsUnloggedWalFileInReadOnlyFolder(path)) {
+      sqlite3_close_v2(db);
+      db = nullptr;
+      rc = OpenAndReadSchema(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             busy_timeout_ms_, &db);
+    }
   }
   if (rc == SQLITE_OK) rc = RegisterSqlFunctions(db);
   // Kept in the file once set. A file that cannot change its mode (read-only, in memory) keeps
