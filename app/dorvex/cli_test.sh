@@ -232,6 +232,21 @@ fi
 score=$(sqlite3 "$dir/nobody.db" "select count(*) from ts_dataquality")
 [ "$score" = 0 ] || fail "a community without persons got $score scores"
 
+# A nightly job's log: both streams appended to one file. Every line whole and where it
+# happened: the failure to write the page after the results, and last.
+log=$dir/log
+echo "yesterday's last line" >"$log"
+"$dorvex" check --db "$db" --today 2026-06-15 --html "$dir/nowhere/page.html" >>"$log" 2>&1
+got=$?
+[ $got -eq 1 ] || fail "check with a page it cannot write: exit $got"
+iconv -f UTF-8 -t UTF-8 "$log" >/dev/null 2>&1 || fail "the log is not whole UTF-8 lines"
+failure="dorvex check: cannot write $dir/nowhere/page.html: No such file or directory"
+[ "$(tail -n 1 "$log")" = "$failure" ] || fail "the log's last line: $(tail -n 1 "$log")"
+rate=$(grep -n '^合格率：' "$log" | cut -d: -f1)
+[ "$(head -n 1 "$log")" = "yesterday's last line" ] && [ -n "$rate" ] &&
+  [ "$rate" -lt "$(grep -nxF "$failure" "$log" | cut -d: -f1)" ] ||
+  fail "the log's lines are out of order"
+
 # The help fits the width it is shown on: 80 columns in a file, the terminal's on a terminal.
 for c in "" seed check remind pending validate probe ui; do
   # shellcheck disable=SC2086

@@ -44,6 +44,14 @@ bool ParseDay(std::string_view text, pb::Date& out) {
   return true;
 }
 
+void WriteWholeLines() {
+  // Line-buffered, a write ends at the last line end it was given; the buffer holds the longest
+  // line dorvex writes (a JSON document is one line), so that none is cut. Standard error is
+  // unbuffered and each notice is written by one call.
+  static char buffer[1 << 20];
+  std::setvbuf(stdout, buffer, _IOLBF, sizeof buffer);
+}
+
 void Notice(std::string_view cmd, std::string_view text) {
   std::fprintf(stderr, "dorvex%s%.*s: %.*s\n", cmd.empty() ? "" : " ",
                static_cast<int>(cmd.size()), cmd.data(), static_cast<int>(text.size()),

@@ -28,6 +28,11 @@ bool ParseInt32(std::string_view text, std::int32_t& out);
 // A day written YYYY-MM-DD of the proleptic Gregorian calendar.
 bool ParseDay(std::string_view text, pb::Date& out);
 
+// Makes standard output reach its file in whole lines, each as soon as it is complete, as the
+// notices on standard error do: a job's log (">>log 2>&1", shared by the jobs of a night) then
+// holds every line whole and in the order it happened. Called once, before anything is written.
+void WriteWholeLines();
+
 // "dorvex CMD: problem" and a pointer to the command's help on stderr; returns kExitUsage.
 int UsageError(std::string_view cmd, std::string_view problem);
 // "dorvex CMD: problem" on stderr; returns kExitFailed.

@@ -99,7 +99,23 @@ std::vector<Input> SplitLines(std::string_view all) {
   return lines;
 }
 
-void Write(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+// Standard output in blocks of many lines: it writes each line as soon as it is complete, which
+// for a long list of texts would cost a system call a line.
+class Output {
+ public:
+  ~Output() { Flush(); }
+  void Write(std::string_view s) {
+    block_ += s;
+    if (block_.size() >= 1 << 16) Flush();
+  }
+  void Flush() {
+    std::fwrite(block_.data(), 1, block_.size(), stdout);
+    block_.clear();
+  }
+
+ private:
+  std::string block_;
+};
 
 int RunValidate(const ValidateOptions& o) {
   std::string kinds;
@@ -125,7 +141,8 @@ int RunValidate(const ValidateOptions& o) {
   }
 
   bool malformed_seen = false;
-  if (o.json) Write("[");
+  Output out;
+  if (o.json) out.Write("[");
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
     const std::optional<std::u16string> text = pb::Utf8ToUtf16Strict(in.bytes);
@@ -154,9 +171,10 @@ int RunValidate(const ValidateOptions& o) {
       line = (r.text ? *r.text : r.fault ? "malformed" : "ok") + "\t" + std::string(in.bytes) +
              "\n";
     }
-    Write(line);
+    out.Write(line);
   }
-  if (o.json) Write(inputs.empty() ? "]\n" : "\n]\n");
+  if (o.json) out.Write(inputs.empty() ? "]\n" : "\n]\n");
+  out.Flush();
   if (malformed_seen) return Failed(kCmd, "some texts are not valid UTF-8");
   return kExitOk;
 }

@@ -2,10 +2,12 @@
 // Each job of the system is one subcommand; this file only lists them.
 #include <vector>
 
+#include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 
 int main(int argc, char** argv) {
   using namespace dorvex_cli;
+  WriteWholeLines();
   CLI::App app("dorvex - the data-quality jobs of the community office and the workstation probe",
                "dorvex");
   app.set_version_flag("--version", "dorvex 0.1.0");
