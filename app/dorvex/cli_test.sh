@@ -232,6 +232,16 @@ fi
 score=$(sqlite3 "$dir/nobody.db" "select count(*) from ts_dataquality")
 [ "$score" = 0 ] || fail "a community without persons got $score scores"
 
+# A misspelt key in a connection text is named as one, and no file of that name is made.
+typo="hots=db dbname=community user=clerk"
+for job in seed check; do
+  (cd "$dir" && "$dorvex" $job --db "$typo" >"$dir/out" 2>"$dir/err" </dev/null)
+  got=$?
+  [ $got -eq 1 ] && grep -qF "the connection text cannot be read: it has the unknown key 'hots'" \
+    "$dir/err" || fail "$job --db '$typo': exit $got, $(cat "$dir/err")"
+  [ ! -e "$dir/$typo" ] || fail "$job --db '$typo' made a file of that name"
+done
+
 # A nightly job's log: both streams appended to one file. Every line whole and where it
 # happened: the failure to write the page after the results, and last.
 log=$dir/log

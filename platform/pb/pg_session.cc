@@ -3,8 +3,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/pb/clock.h"
 #include "platform/pb/pg_dialect.h"
@@ -71,18 +73,17 @@ std::string Scrub(std::string s, const std::string& secret) {
 
 void PgResultDeleter::operator()(pg_result* r) const { PQclear(r); }
 
-bool IsPostgresConnectionText(std::string_view text) {
-  if (StartsWith(text, "postgresql://") || StartsWith(text, "postgres://")) return true;
-  // key=value words: the first word must be one of libpq's keywords, so that a file named
-  // "a=b.db" stays a file.
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::size_t j = i;
-  while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '_')) ++j;
-  std::size_t k = j;
-  while (k < text.size() && text[k] == ' ') ++k;
-  if (j == i || k >= text.size() || text[k] != '=') return false;
-  const std::string key(text.substr(i, j - i));
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool IsKeyChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsLibpqKeyword(std::string_view key) {
   PQconninfoOption* defaults = PQconndefaults();
   bool known = false;
   for (PQconninfoOption* o = defaults; o && o->keyword; ++o)
@@ -91,9 +92,129 @@ bool IsPostgresConnectionText(std::string_view text) {
   return known;
 }
 
-namespace {
+// key=value words read as libpq reads them (blanks around '=', a value in single quotes with
+// backslash escapes, or up to the next blank): the keys read, and what stops the reading, in
+// words that quote nothing of a value. A key is letters, digits and '_'.
+struct Words {
+  std::vector<std::string> keys;
+  std::string problem;  // "" when the whole text is such words
+};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+Words ReadWords(std::string_view s) {
+  Words w;
+  std::size_t i = 0;
+  while (true) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    if (i >= s.size()) break;
+    const std::size_t key = i;
+    while (i < s.size() && IsKeyChar(s[i])) ++i;
+    const std::size_t key_end = i;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    if (key_end == key || i >= s.size() || s[i] != '=') {
+      w.problem = "a word in it is not key=value";
+      break;
+    }
+    w.keys.emplace_back(s.substr(key, key_end - key));
+    ++i;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    if (i < s.size() && s[i] == '\'') {
+      for (++i; i < s.size() && s[i] != '\''; ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      if (i >= s.size()) {
+        w.problem = "the value of " + w.keys.back() + " opens a quote it does not close";
+        break;
+      }
+      ++i;  // the closing quote
+    } else {
+      for (; i < s.size() && !IsBlank(s[i]); ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+    }
+  }
+  return w;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Why libpq cannot read a postgresql:// address, in words that quote nothing of it but the name
+// of a parameter.
+std::string AddressProblem(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    if (i + 2 >= s.size() || HexDigit(s[i + 1]) < 0 || HexDigit(s[i + 2]) < 0)
+      return "a '%' in it is not followed by two hexadecimal digits";
+    if (s[i + 1] == '0' && s[i + 2] == '0') return "it holds the percent code of a NUL";
+  }
+  const std::size_t auth = s.find("//") + 2;
+  std::size_t end = s.find_first_of("/?", auth);
+  if (end == std::string_view::npos) end = s.size();
+  const std::size_t at = s.rfind('@', end);
+  const std::size_t hosts = at != std::string_view::npos && at >= auth ? at + 1 : auth;
+  const std::size_t open = s.find('[', hosts);
+  if (open != std::string_view::npos && open < s.size()) {
+    const std::size_t close = s.find(']', open);
+    if (close == std::string_view::npos) return "a host in '[' has no closing ']'";
+  }
+  if (const std::size_t query = s.find('?', auth); query != std::string_view::npos) {
+    for (std::size_t p = query + 1; p < s.size();) {
+      std::size_t next = s.find('&', p);
+      if (next == std::string_view::npos) next = s.size();
+      const std::string_view param = s.substr(p, next - p);
+      const std::size_t eq = param.find('=');
+      if (eq == std::string_view::npos) return "a parameter after '?' has no '='";
+      const std::string_view key = param.substr(0, eq);
+      const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), IsKeyChar);
+      if (plain && !IsLibpqKeyword(key) && key != "ssl")
+        return "it has the unknown parameter '" + std::string(key) + "'";
+      p = next + 1;
+    }
+  }
+  return "libpq cannot read it";
+}
+
+// Why libpq cannot read key=value words, as AddressProblem does.
+std::string WordsProblem(std::string_view s) {
+  const Words w = ReadWords(s);
+  if (!w.problem.empty()) return w.problem;
+  for (const std::string& key : w.keys)
+    if (!IsLibpqKeyword(key)) return "it has the unknown key '" + key + "'";
+  return "libpq cannot read it";
+}
+
+bool IsAddress(std::string_view text) {
+  return StartsWith(text, "postgresql://") || StartsWith(text, "postgres://");
+}
+
+// "" when libpq reads `text`; else why not, in our own words: libpq's messages quote the text
+// around what it could not read, which may be the password.
+std::string UnreadableProblem(const std::string& text) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(text.c_str(), &err);
+  PQfreemem(err);
+  if (opts) {
+    PQconninfoFree(opts);
+    return "";
+  }
+  return IsAddress(text) ? AddressProblem(text) : WordsProblem(text);
+}
+
+}  // namespace
+
+bool IsPostgresConnectionText(std::string_view text) {
+  if (IsAddress(text)) return true;
+  // key=value words: the first word must be one of libpq's keywords, so that a file named
+  // "a=b.db" stays a file; several of them are a connection text whatever their keys, so that a
+  // misspelt key ("hots=db dbname=office") is named as one rather than taken for a file name.
+  const Words w = ReadWords(text);
+  if (w.keys.size() >= 2) return true;
+  return w.keys.size() == 1 && IsLibpqKeyword(w.keys.front());
+}
+
+namespace {
 
 // key=value words read as libpq reads them (blanks around '=', a value in single quotes with
 // backslash escapes, or up to the next blank with backslash escapes): every password value is
@@ -157,13 +278,19 @@ std::string MaskAddress(std::string s) {
 
 std::string MaskPassword(std::string_view text) {
   const std::string s(text);
-  const bool address = StartsWith(s, "postgresql://") || StartsWith(s, "postgres://");
-  return Scrub(address ? MaskAddress(s) : MaskWords(s), PasswordOf(text));
+  // Where libpq cannot read the text, nobody can say where its password ends.
+  if (IsPostgresConnectionText(s) && !UnreadableProblem(s).empty())
+    return "(a connection text that cannot be read)";
+  return Scrub(IsAddress(s) ? MaskAddress(s) : MaskWords(s), PasswordOf(text));
 }
 
 std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transaction& t,
                                            int lock_timeout_ms) {
   // The text is expanded as libpq's own; the words after it fix what the session must be.
+  if (const std::string problem = UnreadableProblem(conninfo); !problem.empty()) {
+    t.SetError(U16("cannot connect: the connection text cannot be read: " + problem));
+    return nullptr;
+  }
   const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
   const char* values[] = {conninfo.c_str(), "UTF8", "dorvex", nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);

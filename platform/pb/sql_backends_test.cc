@@ -324,6 +324,12 @@ TEST(PgConnection, TextsThatNameAServer) {
       {"a=b.db", false},
       {"/tmp/host=x.db", false},
       {":memory:", false},
+      // Several key=value words are a connection text, a misspelt key and all.
+      {"hots=db dbname=community user=clerk", true},
+      {"hots = db dbnmae='a b'", true},
+      {"hots=db", false},
+      {"my a=b.db", false},
+      {"a=b c.db", false},
   };
   for (const auto& [text, pg] : cases) EXPECT_EQ(IsPostgresConnectionText(text), pg) << text;
 }
@@ -352,6 +358,37 @@ TEST(PgConnection, ErrorsNeverShowThePassword) {
     EXPECT_NE(e.find("office"), std::string::npos) << e;
   }
   EXPECT_EQ(MaskPassword("host=h password='a b' dbname=office"), "host=h password=*** dbname=office");
+  EXPECT_EQ(MaskPassword("a=b.db"), "a=b.db");
+}
+
+TEST(PgConnection, TextsLibpqCannotReadAreNamedInOurWords) {
+  // libpq quotes the text around what it cannot read: the password, the whole address.
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql://pct:50%off!@/office", "a '%' in it is not followed by two hexadecimal digits"},
+      {"postgresql://clerk:s3cr3t@[::1/office", "a host in '[' has no closing ']'"},
+      {"postgresql:///office?password=s3cr3t%zz",
+       "a '%' in it is not followed by two hexadecimal digits"},
+      {"postgresql:///office?user=clerk&s3cr3t", "a parameter after '?' has no '='"},
+      {"postgresql:///office?passwd=s3cr3t", "it has the unknown parameter 'passwd'"},
+      {"hots=db dbname=office password=s3cr3t", "it has the unknown key 'hots'"},
+      {"host=db dbname=office password='s3cr3t",
+       "the value of password opens a quote it does not close"},
+      {"host=db dbname='office password=s3cr3t",
+       "the value of dbname opens a quote it does not close"},
+      {"host=db dbname=office s3cr3t", "a word in it is not key=value"},
+  };
+  for (const auto& [text, problem] : cases) {
+    SCOPED_TRACE(text);
+    Transaction t;
+    EXPECT_EQ(t.Connect(text), -1);
+    const std::string e = U8(t.SQLErrText);
+    EXPECT_EQ(e, std::string("cannot connect: the connection text cannot be read: ") + problem)
+        << e;
+    for (const char* part : {"s3cr3t", "off!", "clerk", "office"}) {
+      EXPECT_EQ(e.find(part), std::string::npos) << e;
+      EXPECT_EQ(MaskPassword(text).find(part), std::string::npos) << MaskPassword(text);
+    }
+  }
   EXPECT_EQ(MaskPassword("postgresql://u:pw1@h/office?password=pw2&port=1"),
             "postgresql://u:***@h/office?password=***&port=1");
 }
