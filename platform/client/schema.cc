@@ -42,6 +42,13 @@ CREATE OR REPLACE FUNCTION round(x double precision, n integer) RETURNS numeric
   LANGUAGE sql IMMUTABLE AS $$ SELECT round(x::numeric, n) $$;
 )sql";
 
+// The functions kPostgresFunctions makes, as the catalog writes them (regprocedure). Each is
+// stamped as the menu table is, so that another program's function of the same name is told
+// apart.
+constexpr std::string_view kPostgresFunctionNames[] = {"today()", "relativedate(date,integer)",
+                                                       "f_getpersonage(date,date)",
+                                                       "round(double precision,integer)"};
+
 bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -87,6 +94,8 @@ std::string PostgresSchemaSql() {
   }
   out += kPostgresFunctions;
   out += "COMMENT ON TABLE ts_sysinfo IS '" + PostgresStamp() + "';\n";
+  for (std::string_view f : kPostgresFunctionNames)
+    out += "COMMENT ON FUNCTION " + std::string(f) + " IS '" + PostgresStamp() + "';\n";
   return out;
 }
 
@@ -127,6 +136,57 @@ DbFile ProbeDatabaseFile(const std::string& path, std::string* why) {
   return DbFile::Ours;
 }
 
+namespace {
+
+// The first five of `names`, for a message.
+std::string List(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > 5) list += ", ...";
+  return list;
+}
+
+// The views of the schema's table names and the functions of its function names in the current
+// schema that dorvex seed did not make: seeding would drop or replace them, or call them. A
+// database seeded before the functions were stamped (`stamped_tables`) has ours unstamped.
+bool OthersOfOurNames(pb::Transaction& t, bool stamped_tables, std::vector<std::string>& out) {
+  const std::vector<std::string> tables = SchemaTables();
+  std::optional<pb::Query> views = t.OpenQuery(
+      u"SELECT relname, CASE relkind WHEN 'v' THEN 'view' WHEN 'm' THEN 'materialized view' "
+      u"ELSE 'foreign table' END FROM pg_class WHERE relnamespace = "
+      u"current_schema()::regnamespace AND relkind IN ('v', 'm', 'f') ORDER BY relname");
+  if (!views) return false;
+  while (views->Step() == pb::StepResult::Row) {
+    const std::string name = pb::Utf16ToUtf8(views->Column(0, pb::Kind::Text)->text());
+    if (std::find(tables.begin(), tables.end(), name) != tables.end())
+      out.push_back("the " + pb::Utf16ToUtf8(views->Column(1, pb::Kind::Text)->text()) + " " +
+                    name);
+  }
+  std::u16string names;
+  for (std::string_view f : kPostgresFunctionNames) {
+    names += (names.empty() ? u"'" : u", '") + pb::Utf8ToUtf16(f.substr(0, f.find('('))) + u"'";
+  }
+  std::optional<pb::Query> functions = t.OpenQuery(
+      u"SELECT oid::regprocedure::text, coalesce(obj_description(oid, 'pg_proc'), '') FROM "
+      u"pg_proc WHERE pronamespace = current_schema()::regnamespace AND proname IN (" +
+      names + u") ORDER BY 1");
+  if (!functions) return false;
+  while (functions->Step() == pb::StepResult::Row) {
+    std::string signature = pb::Utf16ToUtf8(functions->Column(0, pb::Kind::Text)->text());
+    std::erase(signature, '"');
+    const bool stamped =
+        pb::Utf16ToUtf8(functions->Column(1, pb::Kind::Text)->text()) == PostgresStamp();
+    const bool ours_unstamped =
+        stamped_tables &&
+        std::find(std::begin(kPostgresFunctionNames), std::end(kPostgresFunctionNames),
+                  signature) != std::end(kPostgresFunctionNames);
+    if (!stamped && !ours_unstamped) out.push_back("the function " + signature);
+  }
+  return true;
+}
+
+}  // namespace
+
 DbFile ProbePostgresDatabase(pb::Transaction& t, std::string* why) {
   auto say = [&](DbFile kind, const std::string& text) {
     if (why) *why = text;
@@ -143,21 +203,29 @@ DbFile ProbePostgresDatabase(pb::Transaction& t, std::string* why) {
     tables.push_back(name);
     if (std::find(ours.begin(), ours.end(), name) == ours.end()) foreign.push_back(name);
   }
-  if (tables.empty()) return say(DbFile::Missing, "the database holds no tables");
   if (!foreign.empty()) {
-    std::string list;
-    for (std::size_t i = 0; i < foreign.size() && i < 5; ++i)
-      list += (i ? ", " : "") + foreign[i];
-    if (foreign.size() > 5) list += ", ...";
-    return say(DbFile::NotOurs, "the database holds tables that are not a community client "
-                                "database's (" + list + ")");
+    return say(DbFile::NotOurs,
+               "the database holds tables that are not a community client "
+               "database's (" +
+                   List(foreign) + ")");
   }
-  pb::Value stamp = pb::Value::Null(pb::Kind::Text);
-  pb::Value* targets[] = {&stamp};
-  if (t.SelectInto(u"SELECT obj_description(to_regclass('ts_sysinfo'), 'pg_class')", {},
-                   targets) != 0 ||
-      stamp.is_null() || pb::Utf16ToUtf8(stamp.text()) != PostgresStamp())
-    return say(DbFile::NotOurs, "the database is not stamped as a community client database");
+  if (!tables.empty()) {
+    pb::Value stamp = pb::Value::Null(pb::Kind::Text);
+    pb::Value* targets[] = {&stamp};
+    if (t.SelectInto(u"SELECT obj_description(to_regclass('ts_sysinfo'), 'pg_class')", {},
+                     targets) != 0 ||
+        stamp.is_null() || pb::Utf16ToUtf8(stamp.text()) != PostgresStamp())
+      return say(DbFile::NotOurs, "the database is not stamped as a community client database");
+  }
+  std::vector<std::string> others;
+  if (!OthersOfOurNames(t, !tables.empty(), others)) {
+    return say(DbFile::Unreadable, "the catalog does not answer: " + pb::Utf16ToUtf8(t.SQLErrText));
+  }
+  if (!others.empty()) {
+    return say(DbFile::NotOurs, "the database holds " + List(others) +
+                                    " of the names dorvex seed makes, not made by it");
+  }
+  if (tables.empty()) return say(DbFile::Missing, "the database holds no tables");
   if (why) why->clear();
   return DbFile::Ours;
 }

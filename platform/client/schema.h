@@ -52,9 +52,10 @@ enum class DbFile {
 // sentence for the user on anything but Ours.
 DbFile ProbeDatabaseFile(const std::string& path, std::string* why = nullptr);
 
-// What a connected PostgreSQL database holds: Missing (no table at all), Ours (only tables of the
-// schema, and the stamp) or NotOurs (anything else; *why says what). Unreadable when the catalog
-// does not answer.
+// What a connected PostgreSQL database holds: Missing (no table at all, and no view or function
+// of the names the schema makes), Ours (only tables of the schema, and the stamp) or NotOurs
+// (anything else, a view or function of those names that the schema did not make included; *why
+// says what). Unreadable when the catalog does not answer.
 DbFile ProbePostgresDatabase(pb::Transaction& t, std::string* why = nullptr);
 
 // Connects `t` to the client database that `text` names (a file, or a PostgreSQL connection

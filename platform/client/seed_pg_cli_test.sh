@@ -43,5 +43,42 @@ if grep -q "not-to-be-seen" "$dir/out" "$dir/err"; then fail "the password is sh
 [ "$(psql "$server dbname=$name" -Atqc "select count(*) from tc_ge_personinfo")" = 100 ] ||
   fail "the refused seed changed the database"
 
+# A database seeded before its functions were stamped is still ours.
+psql "$server dbname=$name" -v ON_ERROR_STOP=1 -Atqc "drop table their_table;
+  comment on function today() is null; comment on function round(double precision, integer) is null" ||
+  fail "cannot unstamp the functions"
+"$dorvex" seed --db "$db" --persons 100 --today 2026-06-15 >"$dir/out" 2>"$dir/err" ||
+  fail "replace our own with unstamped functions: $(cat "$dir/err")"
+
+# Another program's function or view of a name the seed makes, in a database without tables: the
+# seed refuses it and leaves it as it was.
+other=${name}_other
+trap 'admin "drop database if exists $name" >/dev/null 2>&1;
+      admin "drop database if exists $other" >/dev/null 2>&1; rm -rf "$dir"' EXIT
+catalog="select coalesce(string_agg(pg_get_functiondef(oid), ''), '') from pg_proc
+           where pronamespace = current_schema()::regnamespace
+         union all select coalesce(string_agg(viewname || pg_get_viewdef(viewname::regclass), ''), '')
+           from pg_views where schemaname = current_schema()"
+while IFS= read -r object; do
+  admin "drop database if exists $other" 2>/dev/null && admin "create database $other" ||
+    { fail "cannot create a database"; continue; }
+  psql "$server dbname=$other" -v ON_ERROR_STOP=1 -Atqc "$object" >/dev/null ||
+    { fail "cannot make: $object"; continue; }
+  before=$(psql "$server dbname=$other" -Atqc "$catalog")
+  "$dorvex" seed --db "$server dbname=$other" --persons 10 >"$dir/out" 2>"$dir/err"
+  got=$?
+  [ $got -eq 1 ] && grep -q "refusing to overwrite.*of the names dorvex seed makes, not made by it" \
+    "$dir/err" || fail "seed over '$object': exit $got"
+  [ "$(psql "$server dbname=$other" -Atqc "$catalog")" = "$before" ] ||
+    fail "seed over '$object' changed it"
+done <<'OBJECTS'
+create function today() returns date language sql as $$ select date '2001-02-03' $$
+create function round(x double precision, n integer) returns numeric language sql as $$ select 42::numeric $$
+create function relativedate(d date) returns date language sql as $$ select d $$
+create function f_getpersonage(a date, b date) returns integer language sql as $$ select 7 $$
+create view tc_ge_personinfo as select 1 as personid
+create materialized view ts_sysinfo as select 1 as a
+OBJECTS
+
 [ $fails -eq 0 ] && echo "all seed checks on the server passed"
 exit $fails
