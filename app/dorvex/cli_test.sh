@@ -127,38 +127,12 @@ done <<'TABLE'
 -   | 2 | err | --answer takes a whole number from 1 to 3, not '7' | remind --db $DB --answer 7
 -   | 2 | err | --user takes a whole number | pending --db $DB --user x
 -   | 2 | err | --persons takes a whole number from 0 to 10000000 | seed --db $DIR/new.db --persons 10000001
-# every whole number at its least and greatest value, and one beyond each: a value taken runs
-# the job up to the missing database (or the file that is not a demo database)
--   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --batch 1
--   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --batch 2147483647
--   | 2 | err | --batch takes a whole number from 1 to 2147483647, not '2147483648' | check --db $DB --batch 2147483648
--   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --user 0
--   | 1 | err | cannot read $DIR/none.db | check --db $DIR/none.db --user 2147483647
--   | 2 | err | --user takes a whole number from 0 to 2147483647, not '-1' | check --db $DB --user -1
--   | 2 | err | --user takes a whole number from 0 to 2147483647, not '2147483648' | check --db $DB --user 2147483648
--   | 1 | err | cannot read $DIR/none.db | pending --db $DIR/none.db --user 0
--   | 1 | err | cannot read $DIR/none.db | pending --db $DIR/none.db --user 2147483647
--   | 2 | err | --user takes a whole number from 0 to 2147483647, not '-1' | pending --db $DB --user -1
--   | 2 | err | --user takes a whole number from 0 to 2147483647, not '2147483648' | pending --db $DB --user 2147483648
--   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --user 0
--   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --user 2147483647
--   | 2 | err | --user takes a whole number from 0 to 2147483647, not '-1' | ui --db $DB --user -1
--   | 2 | err | --user takes a whole number from 0 to 2147483647, not '2147483648' | ui --db $DB --user 2147483648
--   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --port 1
--   | 1 | err | cannot read $DIR/none.db | ui --db $DIR/none.db --port 65535
--   | 2 | err | --port takes a whole number from 1 to 65535, not '0' | ui --db $DB --port 0
--   | 2 | err | --port takes a whole number from 1 to 65535, not '65536' | ui --db $DB --port 65536
+# the reminder box has two buttons; a seed of no persons is a seed
 -   | 1 | err | cannot read $DIR/none.db | remind --db $DIR/none.db --answer 1
 -   | 1 | err | cannot read $DIR/none.db | remind --db $DIR/none.db --answer 2
 -   | 2 | err | --answer takes a whole number from 1 to 3, not '0' | remind --db $DB --answer 0
 -   | 2 | err | --answer takes a whole number from 1 to 3, not '4' | remind --db $DB --answer 4
 -   | 0 | out | created | seed --db $DIR/empty.db --persons 0
--   | 1 | err | refusing to overwrite | seed --db $DIR/notours.db --persons 10000000
--   | 2 | err | --persons takes a whole number from 0 to 10000000, not '-1' | seed --db $DIR/new.db --persons -1
--   | 1 | err | refusing to overwrite | seed --db $DIR/notours.db --seed 0
--   | 1 | err | refusing to overwrite | seed --db $DIR/notours.db --seed 18446744073709551615
--   | 2 | err | --seed takes a whole number from 0 to 18446744073709551615, not '-1' | seed --db $DIR/new.db --seed -1
--   | 2 | err | --seed takes a whole number from 0 to 18446744073709551615, not '18446744073709551616' | seed --db $DIR/new.db --seed 18446744073709551616
 # a file that is missing or cannot be read: exit 1, one shape everywhere
 -   | 1 | err | dorvex check: cannot read $DIR/none.db: no such file | check --db $DIR/none.db
 -   | 1 | err | dorvex remind: cannot read $DIR/none.db: no such file | remind --db $DIR/none.db
@@ -217,6 +191,33 @@ tty | 2 | err | no texts: give them as arguments, or pipe them in | validate sfz
 TABLE
 
 fail() { echo "FAIL: $1"; fails=$((fails + 1)); }
+
+# Every whole number at its least and greatest value, and one beyond each. A value taken runs the
+# job on to a database it cannot use (exit 1); one beyond is refused, naming the range (exit 2).
+while IFS='|' read -r cmd opt least greatest below above target; do
+  # shellcheck disable=SC2086
+  set -- $cmd $opt $least $greatest $below $above $target
+  cmd=$1 opt=$2 least=$3 greatest=$4 below=$5 above=$6 target=${7//\$DIR/$dir}
+  for v in "$least" "$greatest"; do
+    "$dorvex" "$cmd" --db "$target" "$opt" "$v" >/dev/null 2>"$dir/err" </dev/null
+    got=$?
+    [ $got -eq 1 ] || fail "$cmd $opt $v: exit $got, $(head -n 1 "$dir/err")"
+  done
+  for v in "$below" "$above"; do
+    "$dorvex" "$cmd" --db "$target" "$opt" "$v" >/dev/null 2>"$dir/err" </dev/null
+    got=$?
+    [ $got -eq 2 ] && grep -qF -- "$opt takes a whole number from $least to $greatest, not '$v'" \
+      "$dir/err" || fail "$cmd $opt $v: exit $got, $(head -n 1 "$dir/err")"
+  done
+done <<'BOUNDS'
+check   | --batch   | 1 | 2147483647           | 0  | 2147483648           | $DIR/none.db
+check   | --user    | 0 | 2147483647           | -1 | 2147483648           | $DIR/none.db
+pending | --user    | 0 | 2147483647           | -1 | 2147483648           | $DIR/none.db
+ui      | --user    | 0 | 2147483647           | -1 | 2147483648           | $DIR/none.db
+ui      | --port    | 1 | 65535                | 0  | 65536                | $DIR/none.db
+seed    | --persons | 0 | 10000000             | -1 | 10000001             | $DIR/notours.db
+seed    | --seed    | 0 | 18446744073709551615 | -1 | 18446744073709551616 | $DIR/notours.db
+BOUNDS
 # What was not saved names each table once, as the database knows it.
 if [ "${reader[0]:-}" != skip ]; then
   for job in check "pending --days 7"; do
