@@ -2,29 +2,39 @@
 //
 // The baseline is stepping the same SELECT on the same SQLite file with the raw C API and
 // reading every cell once through the cheapest path, as the engine does (integers, reals and the
-// texts' UTF-8 bytes), measured in the same run. Reported: retrieve / baseline (target at most
-// 1.2), filter with a compiled three-term expression / retrieve (target at most 0.3), and the
-// peak memory added while retrieving and holding the rows / the size of the database file
-// (target at most 2). BENCH_RUNS (default 5) interleaved runs, as wall time and as the process's
-// CPU time (which a loaded machine disturbs less), each ratio taken run by run and given as
-// median (range). Run by hand: bench_dw [rows] [file].
+// texts' UTF-8 bytes), on a connection the system opens, so that both sides keep the same page
+// cache and settings. Two measures: the first Retrieve of a fresh process against the first pass
+// of one (this program run again with --first; what a `dorvex` command pays, target at most
+// 1.3), and warm runs in one process whose connections and kept store memory stay from run to
+// run (target at most 1.2). Also filter with a compiled three-term expression / the warm
+// Retrieve (target at most 0.15), and the peak memory a fresh process's Retrieve adds / the size
+// of the database file (target at most 2), beside the fresh raw pass's own (the page cache).
+// BENCH_RUNS (default 5) runs of each, the fresh processes in turn which side goes first, as
+// wall time and as the process's CPU time (which a loaded machine disturbs less), each ratio
+// taken run by run and given as median (range). Run by hand: bench_dw [rows] [file].
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/person_table.h"
 #include "bench/sql_floor.h"
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/dw_format.h"
 #include "platform/pb/sql.h"
+
+extern char** environ;
 
 namespace {
 
@@ -68,15 +78,13 @@ struct Timer {
   }
 };
 
-// Steps the SELECT and reads every column.
-void RawBaseline(const std::string& path, long& rows_read, bench::Time& time) {
-  sqlite3* db = nullptr;
-  bench::Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+// Steps the SELECT on `db` and reads every column. Returns the rows read.
+long RawBaseline(sqlite3* db, bench::Time& time) {
   Timer t;
   sqlite3_stmt* st = nullptr;
   bench::Check(sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr), db, "prepare");
   long long sum = 0;
-  rows_read = 0;
+  long rows_read = 0;
   // As the engine does: one sqlite3_column_* call per cell (each takes the connection's mutex),
   // the value then read without it; the view's kind tells a text column, whose null is a null
   // pointer, from a number column, whose type is asked once.
@@ -99,8 +107,8 @@ void RawBaseline(const std::string& path, long& rows_read, bench::Time& time) {
   }
   sqlite3_finalize(st);
   t.Into(time);
-  sqlite3_close(db);
   if (sum == 42) std::puts("");  // keep the reads
+  return rows_read;
 }
 
 long ProcStatusKb(const char* field) {
@@ -114,9 +122,89 @@ long ProcStatusKb(const char* field) {
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The peak resident memory added since `rss_before_kb` (ResetPeak just after it was taken), MB.
+double PeakSinceMb(long rss_before_kb) {
+  const long hwm = ProcStatusKb("VmHWM");
+  return hwm > 0 && rss_before_kb > 0 ? (hwm - rss_before_kb) / 1024.0 : 0;
+}
+
+// What a fresh process does first: one Retrieve of the view, or one pass of its floor, on a
+// connection the system opens (both sides thus keep the same page cache and settings), the
+// connection and the view's registry made before the clock starts.
+struct First {
+  bench::Time time;
+  double peak_mb = 0;
+  long rows = 0;
+};
+
+First RunFirst(bool system, const std::string& path) {
+  First out;
+  pb::DwRegistry registry;
+  if (!registry.RegisterText(kView).empty()) std::exit(1);
+  pb::Transaction sqlca;
+  if (sqlca.Connect(path) != 0) std::exit(1);
+  pb::DwEngine dw(&registry);
+  dw.SetDataObject(u"d_bench");
+  dw.SetTransObject(&sqlca);
+  const long rss_before = ProcStatusKb("VmRSS");
+  ResetPeak();
+  if (system) {
+    Timer t;
+    out.rows = dw.Retrieve();
+    t.Into(out.time);
+  } else {
+    out.rows = RawBaseline(sqlca.handle(), out.time);
+  }
+  out.peak_mb = PeakSinceMb(rss_before);
+  return out;
+}
+
+// Runs this program again as `--first retrieve|raw FILE` and reads its figures.
+First Child(const char* self, bool system, const std::string& path) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string first = "--first", side = system ? "retrieve" : "raw", file = path;
+  char* argv[] = {const_cast<char*>(self), first.data(), side.data(), file.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) std::exit(1);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  char buf[256] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got + 1 < sizeof buf && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
+    got += std::size_t(n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  First f;
+  double wall = 0, cpu = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(buf, "%lf %lf %lf %ld", &wall, &cpu, &f.peak_mb, &f.rows) != 4) {
+    std::fprintf(stderr, "the first %s in a process of its own failed\n", side.c_str());
+    std::exit(1);
+  }
+  f.time.wall.push_back(wall);
+  f.time.cpu.push_back(cpu);
+  return f;
+}
+
+void Append(bench::Time& to, const bench::Time& from) {
+  to.wall.insert(to.wall.end(), from.wall.begin(), from.wall.end());
+  to.cpu.insert(to.cpu.end(), from.cpu.begin(), from.cpu.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--first") == 0) {
+    const First f = RunFirst(std::strcmp(argv[2], "retrieve") == 0, argv[3]);
+    std::printf("%.9f %.9f %.3f %ld\n", f.time.wall[0], f.time.cpu[0], f.peak_mb, f.rows);
+    return 0;
+  }
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
   const std::string path = argc > 2 ? argv[2]
                                     : (std::filesystem::temp_directory_path() /
@@ -125,35 +213,46 @@ int main(int argc, char** argv) {
   std::printf("building %d rows in %s\n", rows, path.c_str());
   bench::MakePersonTable(path, rows);
   const double file_mb = double(std::filesystem::file_size(path)) / (1 << 20);
+  const int runs = bench::Runs();
 
+  // The first Retrieve of a fresh process against the first pass of one, in turn which goes
+  // first, so that neither side always finds the file in the kernel's cache the other left.
+  bench::Time first_raw, first_retrieve;
+  std::vector<double> first_peak, first_raw_peak;
+  for (int run = 0; run < runs; ++run) {
+    for (int side = 0; side < 2; ++side) {
+      const bool system = (side == 0) == (run % 2 == 0);
+      const First f = Child("/proc/self/exe", system, path);
+      if (f.rows != rows) {
+        std::fprintf(stderr, "a fresh process read %ld rows, expected %d\n", f.rows, rows);
+        return 1;
+      }
+      Append(system ? first_retrieve : first_raw, f.time);
+      (system ? first_peak : first_raw_peak).push_back(f.peak_mb);
+    }
+  }
+
+  // Warm: one process, one connection for each side, opened alike and kept across the runs.
   pb::DwRegistry registry;
   if (!registry.RegisterText(kView).empty()) return 1;
-  pb::Transaction sqlca;
-  if (sqlca.Connect(path) != 0) return 1;
+  pb::Transaction sqlca, floor_db;
+  if (sqlca.Connect(path) != 0 || floor_db.Connect(path) != 0) return 1;
   pb::DwEngine dw(&registry);
   dw.SetDataObject(u"d_bench");
   dw.SetTransObject(&sqlca);
 
   bench::Time raw, retrieve, filter;
-  long raw_rows = 0;
-  double peak_mb = 0;
-  for (int run = 0, runs = bench::Runs(); run < runs; ++run) {
-    RawBaseline(path, raw_rows, raw);
-
+  for (int run = 0; run < runs; ++run) {
+    const long raw_rows = RawBaseline(floor_db.handle(), raw);
     dw.Reset();
     sqlca.Rollback();
-    const long rss_before = ProcStatusKb("VmRSS");
-    ResetPeak();
     Timer t;
     long n = dw.Retrieve();
     t.Into(retrieve);
-    const long hwm = ProcStatusKb("VmHWM");
-    if (n != raw_rows) {
+    if (n != raw_rows || n != rows) {
       std::fprintf(stderr, "retrieve gave %ld rows, expected %ld\n", n, raw_rows);
       return 1;
     }
-    if (hwm > 0 && rss_before > 0) peak_mb = std::max(peak_mb, (hwm - rss_before) / 1024.0);
-
     if (dw.SetFilter(u"issave = '1' and age > 30 and score < 50.5") != 1) return 1;
     Timer f;
     dw.Filter();
@@ -162,16 +261,29 @@ int main(int argc, char** argv) {
     dw.SetFilter(u"");
   }
   sqlca.Disconnect();
-  std::filesystem::remove(path);
+  floor_db.Disconnect();
+  if (argc <= 2) std::filesystem::remove(path);  // a file named by hand is kept, to profile
 
-  std::printf("rows                 %ld x 10 columns\n", raw_rows);
+  std::printf("rows                 %d x 10 columns, %d runs of each\n", rows, runs);
+  std::printf("first in a fresh process:\n");
+  bench::PrintTimes("raw SQLite step", first_raw);
+  bench::PrintTimes("Retrieve", first_retrieve);
+  bench::PrintRatio("Retrieve / raw", first_retrieve, first_raw, "<= 1.3");
+  std::printf("warm (one process, its connections kept):\n");
   bench::PrintTimes("raw SQLite step", raw);
   bench::PrintTimes("Retrieve", retrieve);
   bench::PrintTimes("Filter (3 terms)", filter);
   bench::PrintRatio("Retrieve / raw", retrieve, raw, "<= 1.2");
-  bench::PrintRatio("Filter / Retrieve", filter, retrieve, "<= 0.3");
+  bench::PrintRatio("Filter / Retrieve", filter, retrieve, "<= 0.15");
   std::printf("database file        %8.1f MB\n", file_mb);
-  std::printf("peak while holding   %8.1f MB  ratio to file %.2f  (target <= 2)\n", peak_mb,
-              peak_mb / file_mb);
+  std::printf("peak of a fresh process's Retrieve, MB %s  ratio to file %s  (target <= 2)\n",
+              bench::Spread(first_peak, 1, 1).c_str(),
+              bench::Spread(first_peak, 1 / file_mb, 2).c_str());
+  std::vector<double> rows_alone;
+  for (std::size_t i = 0; i < first_peak.size(); ++i)
+    rows_alone.push_back(first_peak[i] - first_raw_peak[i]);
+  std::printf("  of it the raw pass's own (page cache), MB %s; the rows, ratio to file %s\n",
+              bench::Spread(first_raw_peak, 1, 1).c_str(),
+              bench::Spread(rows_alone, 1 / file_mb, 2).c_str());
   return 0;
 }
