@@ -297,6 +297,12 @@ void SizePageCache(sqlite3* db) {
       CacheKb(PragmaInt(db, "PRAGMA page_count"), PragmaInt(db, "PRAGMA page_size"));
   const std::string sql = "PRAGMA cache_size = -" + std::to_string(kb);
   sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  // Within the same budget the file is read through a map of it: a page is then read where the
+  // kernel keeps it, with no copy and no private memory, so that one pass over a large table
+  // neither fills the cache above nor faults its pages in one by one. Pages a write changes are
+  // still copied into the cache.
+  const std::string map = "PRAGMA mmap_size = " + std::to_string(CacheBudgetKb() * 1024);
+  sqlite3_exec(db, map.c_str(), nullptr, nullptr, nullptr);
 }
 
 // A file in WAL mode is read through an index beside it (FILE-shm) that a clerk who may not

@@ -113,7 +113,7 @@ class Transaction {
   int BusyTimeout() const { return busy_timeout_ms_; }
   // A SQLite connection keeps up to DORVEX_SQLITE_CACHE_MB megabytes of the file's pages (default
   // 256; 0 keeps SQLite's own 2 MB): as much as the file holds when it connects, never less than
-  // SQLite's own.
+  // SQLite's own. It reads the file's first as many megabytes through a map of the file (0: none).
 
   // Told of every change statement (INSERT, UPDATE, DELETE) and every COMMIT that the database
   // refused, with the statement's text and the error, after SQLCode is set, whatever step

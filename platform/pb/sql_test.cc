@@ -331,16 +331,20 @@ TEST(SqlFileTest, PageCacheFollowsTheFileWithinTheBudget) {
     ASSERT_EQ(t.Commit(), 0);
   }
   const char* const kSetting = "DORVEX_SQLITE_CACHE_MB";
-  auto cache_kb = [&](const std::string& file, const char* setting) {
+  // The page cache in KiB and the map's size in MiB.
+  auto cache_kb = [&](const std::string& file, const char* setting, long long& map_mb) {
     if (setting) ::setenv(kSetting, setting, 1);
     else ::unsetenv(kSetting);
     Transaction t;
     const int rc = t.Connect(file);
     ::unsetenv(kSetting);
     EXPECT_EQ(rc, 0);
-    Value n = Value::Null(Kind::Long);
+    Value n = Value::Null(Kind::Long), map = Value::Null(Kind::Long);
     Value* targets[] = {&n};
     EXPECT_EQ(t.SelectInto(u"pragma cache_size", {}, targets), 0);
+    Value* map_target[] = {&map};
+    EXPECT_EQ(t.SelectInto(u"pragma mmap_size", {}, map_target), 0);
+    map_mb = map.long_value() >> 20;
     return -n.long_value();
   };
   const long long large_kb = (long long)(fs::file_size(large) / 1024);
@@ -348,20 +352,24 @@ TEST(SqlFileTest, PageCacheFollowsTheFileWithinTheBudget) {
     const char* file;
     const char* setting;
     long long low, high;  // KiB
+    long long map_mb;     // the map follows the budget, whatever the file
   } cases[] = {
-      {"small", nullptr, 2000, 2000},              // never below SQLite's own
-      {"large", nullptr, large_kb, large_kb + 8},  // the whole file within the default budget
-      {"large", "1", 2000, 2000},                  // a budget below the default keeps the default
-      {"large", "2", 2048, 2048},                  // the budget bounds it
-      {"large", "0", 2000, 2000},                  // 0: SQLite's own
-      {"large", "lots", large_kb, large_kb + 8},   // not a number: the default budget
-      {"large", "99999999", large_kb, large_kb + 8},
+      {"small", nullptr, 2000, 2000, 256},              // never below SQLite's own
+      {"large", nullptr, large_kb, large_kb + 8, 256},  // the whole file within the default budget
+      {"large", "1", 2000, 2000, 1},  // a budget below the default keeps the default
+      {"large", "2", 2048, 2048, 2},  // the budget bounds it
+      {"large", "0", 2000, 2000, 0},  // 0: SQLite's own, no map
+      {"large", "lots", large_kb, large_kb + 8, 256},  // not a number: the default budget
+      {"large", "99999999", large_kb, large_kb + 8, 256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + (c.setting ? c.setting : "(unset)"));
-    const long long kb = cache_kb(std::string(c.file) == "small" ? small : large, c.setting);
+    long long map_mb = -1;
+    const long long kb =
+        cache_kb(std::string(c.file) == "small" ? small : large, c.setting, map_mb);
     EXPECT_GE(kb, c.low);
     EXPECT_LE(kb, c.high);
+    EXPECT_EQ(map_mb, c.map_mb);
   }
 }
 
