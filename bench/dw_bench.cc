@@ -8,7 +8,8 @@
 // 1.3), and warm runs in one process whose connections and kept store memory stay from run to
 // run (target at most 1.2). Also filter with a compiled three-term expression / the warm
 // Retrieve (target at most 0.15), and the peak memory a fresh process's Retrieve adds / the size
-// of the database file (target at most 2), beside the fresh raw pass's own (the page cache).
+// of the database file (target at most 2), beside the fresh raw pass's own: resident in all,
+// and private, without the file's pages a map of it holds (the kernel's page cache, shared).
 // BENCH_RUNS (default 5) runs of each, the fresh processes in turn which side goes first, as
 // wall time and as the process's CPU time (which a loaded machine disturbs less), each ratio
 // taken run by run and given as median (range). Run by hand: bench_dw [rows] [file].
@@ -134,6 +135,7 @@ double PeakSinceMb(long rss_before_kb) {
 struct First {
   bench::Time time;
   double peak_mb = 0;
+  double mapped_mb = 0;  // of the peak, the file's pages mapped (the kernel's, shared)
   long rows = 0;
 };
 
@@ -146,7 +148,7 @@ First RunFirst(bool system, const std::string& path) {
   pb::DwEngine dw(&registry);
   dw.SetDataObject(u"d_bench");
   dw.SetTransObject(&sqlca);
-  const long rss_before = ProcStatusKb("VmRSS");
+  const long rss_before = ProcStatusKb("VmRSS"), file_before = ProcStatusKb("RssFile");
   ResetPeak();
   if (system) {
     Timer t;
@@ -156,6 +158,7 @@ First RunFirst(bool system, const std::string& path) {
     out.rows = RawBaseline(sqlca.handle(), out.time);
   }
   out.peak_mb = PeakSinceMb(rss_before);
+  out.mapped_mb = (ProcStatusKb("RssFile") - file_before) / 1024.0;
   return out;
 }
 
@@ -183,7 +186,8 @@ First Child(const char* self, bool system, const std::string& path) {
   First f;
   double wall = 0, cpu = 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(buf, "%lf %lf %lf %ld", &wall, &cpu, &f.peak_mb, &f.rows) != 4) {
+      std::sscanf(buf, "%lf %lf %lf %lf %ld", &wall, &cpu, &f.peak_mb, &f.mapped_mb,
+                  &f.rows) != 5) {
     std::fprintf(stderr, "the first %s in a process of its own failed\n", side.c_str());
     std::exit(1);
   }
@@ -202,7 +206,8 @@ void Append(bench::Time& to, const bench::Time& from) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--first") == 0) {
     const First f = RunFirst(std::strcmp(argv[2], "retrieve") == 0, argv[3]);
-    std::printf("%.9f %.9f %.3f %ld\n", f.time.wall[0], f.time.cpu[0], f.peak_mb, f.rows);
+    std::printf("%.9f %.9f %.3f %.3f %ld\n", f.time.wall[0], f.time.cpu[0], f.peak_mb, f.mapped_mb,
+                f.rows);
     return 0;
   }
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
@@ -218,7 +223,9 @@ int main(int argc, char** argv) {
   // The first Retrieve of a fresh process against the first pass of one, in turn which goes
   // first, so that neither side always finds the file in the kernel's cache the other left.
   bench::Time first_raw, first_retrieve;
-  std::vector<double> first_peak, first_raw_peak;
+  // Peak memory: resident in all, and private (without the file's pages mapped, which are the
+  // kernel's page cache, shared with every process that reads the file).
+  std::vector<double> first_peak, first_raw_peak, first_private, first_raw_private;
   for (int run = 0; run < runs; ++run) {
     for (int side = 0; side < 2; ++side) {
       const bool system = (side == 0) == (run % 2 == 0);
@@ -229,6 +236,7 @@ int main(int argc, char** argv) {
       }
       Append(system ? first_retrieve : first_raw, f.time);
       (system ? first_peak : first_raw_peak).push_back(f.peak_mb);
+      (system ? first_private : first_raw_private).push_back(f.peak_mb - f.mapped_mb);
     }
   }
 
@@ -276,14 +284,18 @@ int main(int argc, char** argv) {
   bench::PrintRatio("Retrieve / raw", retrieve, raw, "<= 1.2");
   bench::PrintRatio("Filter / Retrieve", filter, retrieve, "<= 0.15");
   std::printf("database file        %8.1f MB\n", file_mb);
-  std::printf("peak of a fresh process's Retrieve, MB %s  ratio to file %s  (target <= 2)\n",
-              bench::Spread(first_peak, 1, 1).c_str(),
-              bench::Spread(first_peak, 1 / file_mb, 2).c_str());
+  auto peak = [&](const char* name, const std::vector<double>& mb, const char* goal) {
+    std::printf("  %-22s MB %-22s ratio to file %-18s %s\n", name, bench::Spread(mb, 1, 1).c_str(),
+                bench::Spread(mb, 1 / file_mb, 2).c_str(), goal);
+  };
   std::vector<double> rows_alone;
-  for (std::size_t i = 0; i < first_peak.size(); ++i)
-    rows_alone.push_back(first_peak[i] - first_raw_peak[i]);
-  std::printf("  of it the raw pass's own (page cache), MB %s; the rows, ratio to file %s\n",
-              bench::Spread(first_raw_peak, 1, 1).c_str(),
-              bench::Spread(rows_alone, 1 / file_mb, 2).c_str());
+  for (std::size_t i = 0; i < first_private.size(); ++i)
+    rows_alone.push_back(first_private[i] - first_raw_private[i]);
+  std::printf("peak memory a fresh process's first pass adds:\n");
+  peak("Retrieve, resident", first_peak, "");
+  peak("Retrieve, private", first_private, "(target <= 2)");
+  peak("raw step, resident", first_raw_peak, "");
+  peak("raw step, private", first_raw_private, "(the page cache)");
+  peak("the rows alone", rows_alone, "");
   return 0;
 }

@@ -10,6 +10,8 @@
 // a few at a time, while retrievals, which dominate, start from a cleared store.
 #include "platform/pb/dw_store.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -191,9 +193,31 @@ Pool& ThePool() {
 
 }  // namespace
 
+namespace {
+
+// A block of a huge page's size or more is placed on huge-page bounds and offered to the kernel
+// for huge pages: a million-row retrieval fills some hundred megabytes of fresh memory, and
+// faulting them in 2 MB at a time instead of 4 KB takes a few hundred faults instead of tens of
+// thousands. The kernel may decline; the block is then as any other.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  void* p = ::operator new (bytes, std::align_val_t{kHugePage});
+  madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+  return p;
+}
+
+void FreeBlock(void* p, std::size_t bytes) noexcept {
+  if (bytes < kHugePage) ::operator delete(p);
+  else ::operator delete (p, std::align_val_t{kHugePage});
+}
+
+}  // namespace
+
 void* Take(std::size_t bytes) {
   if (bytes < kMinPooledBytes) return ::operator new(bytes);
-  std::vector<void*> drop;
+  std::vector<std::pair<void*, std::size_t>> drop;
   {
     Pool& pool = ThePool();
     std::lock_guard lock(pool.mu);
@@ -208,15 +232,15 @@ void* Take(std::size_t bytes) {
     std::size_t freed = 0;
     for (Bucket& b : pool.buckets) {
       while (freed < bytes && !b.blocks.empty()) {
-        drop.push_back(b.blocks.back());
+        drop.emplace_back(b.blocks.back(), b.bytes);
         b.blocks.pop_back();
         pool.kept -= b.bytes;
         freed += b.bytes;
       }
     }
   }
-  for (void* d : drop) ::operator delete(d);
-  return ::operator new(bytes);
+  for (const auto& [d, n] : drop) FreeBlock(d, n);
+  return AllocateBlock(bytes);
 }
 
 void Give(void* p, std::size_t bytes) noexcept {
@@ -236,7 +260,7 @@ void Give(void* p, std::size_t bytes) noexcept {
       }
     }
   }
-  ::operator delete(p);
+  FreeBlock(p, bytes);
 }
 
 std::size_t KeptBytes() {

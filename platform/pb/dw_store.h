@@ -14,12 +14,13 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/pb/value.h"
@@ -80,13 +81,15 @@ class StoreBlock {
   std::size_t n_ = 0;
 };
 
-// A vector that grows by chunks of 2^14 elements; elements past the first chunk never move.
-// The first chunk starts small and doubles, so that the many small DataWindows of a window cost
-// little.
+// A vector that grows by chunks of 2 MB (a power of two elements, so that finding one is a
+// shift); elements past the first chunk never move. A chunk is a huge page's size, so that the
+// pool can have each faulted in at once. The first chunk starts small and doubles, so that the
+// many small DataWindows of a window cost little.
 template <class T>
 class ChunkedVector {
  public:
-  static constexpr unsigned kShift = 14;
+  static constexpr unsigned kShift =
+      unsigned(std::bit_width((std::size_t{2} << 20) / sizeof(T))) - 1;
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   ChunkedVector() = default;
