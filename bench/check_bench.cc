@@ -6,13 +6,15 @@
 // marks, template and state counts, fixed rules, required columns and their saves, report,
 // score, narrowing, the first item's drill-down page) and everything closed. The floor is every
 // statement that run sent to SQLite, captured with their bound values by a trace of one run,
-// replayed back to back through the raw C API: prepared, stepped to the end reading every
-// column, finalized.
+//
+// replayed back to back through the raw C API: prepared where the run prepared them, kept and
+// run again where the run's statement cache kept them, stepped to the end reading every column.
 //
 // Every side starts from a fresh copy of the seeded file (copied outside the timing), so each
 // does the run's writes. A second floor replays the same statements with SQLite's default page
-// cache. BENCH_RUNS (default 5) interleaved runs, as wall time and as the process's CPU time,
-// each ratio taken run by run and given as median (range). Run by hand: bench_check [persons]
+// cache and no map of the file, to show what those settings are worth. BENCH_RUNS (default 5)
+// rounds, each starting with another side, as wall time and as the process's CPU time, each
+// ratio taken run by run and given as median (range). Run by hand: bench_check [persons]
 // [file] (default 100000 persons; the file is seeded when it does not exist); BENCH_CHECK_DUMP=FILE
 // also writes the traced statements, and BENCH_FLOOR_PRAGMA="PRAGMA ..." runs on the floor's
 // connection first, to try a setting there.
@@ -55,7 +57,7 @@ void Fresh(const std::string& from, const std::string& to) {
 
 // One run of the command's work on `file`; `trace` (when given) receives every statement sent.
 // Returns the pass rate's text.
-std::u16string RunCheck(const std::string& file, std::vector<std::string>* trace) {
+std::u16string RunCheck(const std::string& file, std::vector<bench::Statement>* trace) {
   pb::ui::ScopedRuntime rt;
   client::LoadRecordViews(pb::DwRegistry::Global());
   // Without its views the run checks nothing and would time an empty check as the real one.
@@ -103,26 +105,29 @@ int main(int argc, char** argv) {
   }
   const std::string work = file + ".work";
 
-  std::vector<std::string> statements;
+  std::vector<bench::Statement> statements;
   Fresh(file, work);
   const std::u16string rate = RunCheck(work, &statements);
   // BENCH_CHECK_DUMP=FILE writes the traced statements, one a line, to see what the floor is.
   if (const char* dump = std::getenv("BENCH_CHECK_DUMP")) {
     if (std::FILE* f = std::fopen(dump, "w")) {
-      for (const std::string& sql : statements) std::fprintf(f, "%s\n", sql.c_str());
+      for (const bench::Statement& s : statements)
+        std::fprintf(f, "%s\n", bench::Describe(s).c_str());
       std::fclose(f);
     }
   }
 
   // The floor runs on a connection opened as the system opens its own (the page cache sized to
-  // the file); the default floor keeps SQLite's own settings (about 2 MB of pages), which is
-  // what the page cache is measured against.
+  // the file, the file read through a map); the default floor keeps SQLite's own settings (about
+  // 2 MB of pages, no map): the two floors' ratio is what those settings are worth on this
+  // machine, not an overhead of the system's.
   auto floor_run = [&](bool sqlite_defaults) {
     pb::Transaction floor_db;  // registers today(), f_getpersonage and round for the replay
     if (floor_db.Connect(work) != 0) std::exit(1);
     floor_db.Rollback();
     if (sqlite_defaults)
-      sqlite3_exec(floor_db.handle(), "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
+      sqlite3_exec(floor_db.handle(), "PRAGMA cache_size = -2000; PRAGMA mmap_size = 0", nullptr,
+                   nullptr, nullptr);
     else if (const char* pragma = std::getenv("BENCH_FLOOR_PRAGMA"))
       sqlite3_exec(floor_db.handle(), pragma, nullptr, nullptr, nullptr);
     bench::RunFloor(floor_db.handle(), statements, Refused::kSkip);
@@ -130,23 +135,28 @@ int main(int argc, char** argv) {
   };
   const int runs = bench::Runs();
   Time system, floor, defaults;
+  // Each round starts with another side, so that none always finds the machine's caches as the
+  // same other side left them.
   for (int i = 0; i < runs; ++i) {
-    Fresh(file, work);
-    Measure(system, [&] { RunCheck(work, nullptr); });
-    Fresh(file, work);
-    Measure(floor, [&] { floor_run(false); });
-    Fresh(file, work);
-    Measure(defaults, [&] { floor_run(true); });
+    for (int k = 0; k < 3; ++k) {
+      Fresh(file, work);
+      switch ((i + k) % 3) {
+        case 0: Measure(system, [&] { RunCheck(work, nullptr); }); break;
+        case 1: Measure(floor, [&] { floor_run(false); }); break;
+        default: Measure(defaults, [&] { floor_run(true); }); break;
+      }
+    }
   }
   for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(work + end);
 
-  std::printf("check run, %lld persons (%.1f MB), %zu statements, pass rate %s, %d runs\n", persons,
-              double(std::filesystem::file_size(file)) / 1e6, statements.size(),
+  std::printf("check run, %lld persons (%.1f MB), %s, pass rate %s, %d runs\n", persons,
+              double(std::filesystem::file_size(file)) / 1e6, bench::Summary(statements).c_str(),
               std::string(rate.begin(), rate.end()).c_str(), runs);
   bench::PrintTimes("dorvex check work", system);
   bench::PrintTimes("raw SQL floor", floor);
   bench::PrintTimes("floor, SQLite defaults", defaults);
   bench::PrintRatio("work / floor", system, floor, "<= 1.1");
-  bench::PrintRatio("work / default floor", system, defaults, "<= 0.85");
+  std::printf("the settings' gain (the floor with SQLite's defaults / the floor), no goal:\n");
+  bench::PrintRatio("default floor / floor", defaults, floor, "none");
   return 0;
 }

@@ -3,12 +3,14 @@
 //
 // The system's run is what the command does (as bench_check on SQLite). The floor is every
 // statement that run had the server execute, captured with its parameters by the session's
-// trace, sent back to back through libpq (PQexecParams, every cell of every row read once).
+// trace, sent back to back through libpq (each distinct text prepared once, as the session
+// prepares it, then executed with its parameters; every cell of every row read once).
 //
 // Both sides start from a fresh copy of the seeded database, made outside the timing as a new
-// database from the seeded one as its template, so both do the run's writes. Five interleaved
-// runs, as wall time and as this process's CPU time (the server's work is in the wall time
-// only), each ratio taken run by run and given as median (range). Run by hand:
+// database from the seeded one as its template, so both do the run's writes; both connect and
+// disconnect inside their timing. Five rounds, every other one with the floor first, as wall time
+// and as this process's CPU time (the server's work is in the wall time only), each ratio taken run
+// by run and given as median (range). Run by hand:
 //   bench_check_pg CONNINFO [persons]
 // CONNINFO names a maintenance database of a server where the user may create databases (for
 // example the text scripts/pg-cluster start prints); default 100000 persons. The databases
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/sql_floor.h"
@@ -103,9 +106,12 @@ std::u16string RunCheck(const std::string& db, std::vector<Statement>* trace) {
   return rate;
 }
 
-// The floor: the statements through libpq, every cell read. Returns the non-empty cells.
+// The floor: the statements through libpq, every cell read, each distinct text prepared once on
+// the server as the session prepares it (transaction control sent as plain commands, as the
+// session sends it). Returns the non-empty cells.
 long long RunFloor(PGconn* conn, const std::vector<Statement>& statements) {
   long long cells = 0;
+  std::unordered_map<std::string, std::string> names;
   std::vector<pb::PgOid> types;
   std::vector<const char*> values;
   for (const Statement& s : statements) {
@@ -115,8 +121,23 @@ long long RunFloor(PGconn* conn, const std::vector<Statement>& statements) {
       types.push_back(p.type);
       values.push_back(p.null ? nullptr : p.text.c_str());
     }
-    PGresult* r = PQexecParams(conn, s.sql.c_str(), int(values.size()), types.data(),
-                               values.data(), nullptr, nullptr, 0);
+    PGresult* r = nullptr;
+    if (s.sql == "BEGIN" || s.sql == "COMMIT" || s.sql == "ROLLBACK") {
+      r = PQexec(conn, s.sql.c_str());
+    } else {
+      auto [it, fresh] = names.try_emplace(s.sql, "floor_" + std::to_string(names.size()));
+      if (fresh) {
+        PGresult* prepared =
+            PQprepare(conn, it->second.c_str(), s.sql.c_str(), int(types.size()), types.data());
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+          std::fprintf(stderr, "floor: %s: %s", s.sql.c_str(), PQresultErrorMessage(prepared));
+          std::exit(1);
+        }
+        PQclear(prepared);
+      }
+      r = PQexecPrepared(conn, it->second.c_str(), int(values.size()), values.data(), nullptr,
+                         nullptr, 0);
+    }
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
       std::fprintf(stderr, "floor: %s: %s", s.sql.c_str(), PQresultErrorMessage(r));
@@ -169,15 +190,28 @@ int main(int argc, char** argv) {
   Fresh(admin);
   const std::u16string rate = RunCheck(On(server, kWork), &statements);
 
+  // The floor connects, sets the session up and the day as the session does, and disconnects,
+  // inside its timing as the system's run does; every other round it goes first.
+  auto floor_run = [&] {
+    PGconn* conn = PQconnectdb(On(server, kWork).c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+      std::fprintf(stderr, "floor: %s", PQerrorMessage(conn));
+      std::exit(1);
+    }
+    PQclear(PQexec(conn,
+                   "SET DateStyle = ISO, YMD; SET extra_float_digits = 3; "
+                   "SET standard_conforming_strings = on"));
+    PQclear(PQexec(conn, "SELECT set_config('dorvex.today', '2026-06-15', false)"));
+    RunFloor(conn, statements);
+    PQfinish(conn);
+  };
   Time system, floor;
   for (int i = 0; i < 5; ++i) {
-    Fresh(admin);
-    Measure(system, [&] { RunCheck(On(server, kWork), nullptr); });
-    Fresh(admin);
-    PGconn* conn = PQconnectdb(On(server, kWork).c_str());
-    PQclear(PQexec(conn, "SELECT set_config('dorvex.today', '2026-06-15', false)"));
-    Measure(floor, [&] { RunFloor(conn, statements); });
-    PQfinish(conn);
+    for (int k = 0; k < 2; ++k) {
+      Fresh(admin);
+      if ((i + k) % 2 == 0) Measure(system, [&] { RunCheck(On(server, kWork), nullptr); });
+      else Measure(floor, floor_run);
+    }
   }
   Admin(admin, std::string("DROP DATABASE IF EXISTS ") + kWork);
   Admin(admin, std::string("DROP DATABASE IF EXISTS ") + kSeeded);

@@ -5,13 +5,15 @@
 // item's pending selection, the state-8 marks and their saves, the categories, the first item's
 // drill-down page) and everything closed. The floor is every statement that run sent to SQLite,
 // captured with their bound values by a trace of one run, replayed back to back through the raw
-// C API on a fresh connection, as the command opens one: prepared, stepped to the end reading
-// every column, finalized.
+// C API on a fresh connection, as the command opens one: prepared where the run prepared them,
+// kept and run again where the run's statement cache kept them, stepped to the end reading every
+// column.
 //
 // Each run is the first scan on a fresh copy of the seeded file, which writes the marks of the
-// due affairs. BENCH_RUNS (default 5) interleaved runs, as wall time and as the process's CPU
-// time, each ratio taken run by run and given as median (range). Run by hand: bench_pending
-// [persons] [file] (default 100000 persons; the file is seeded when it does not exist).
+// due affairs. BENCH_RUNS (default 5) rounds, every other one with the floor first, as wall time
+// and as the process's CPU time, each ratio taken run by run and given as median (range). Run by
+// hand: bench_pending [persons] [file] (default 100000 persons; the file is seeded when it does not
+// exist).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +40,7 @@ using bench::Refused;
 using bench::Time;
 
 // One run of the command's work; `trace` (when given) receives every statement sent.
-long long RunPending(const std::string& file, std::vector<std::string>* trace) {
+long long RunPending(const std::string& file, std::vector<bench::Statement>* trace) {
   pb::ui::ScopedRuntime rt;
   quality::ClientSessionOptions o;
   o.db = file;
@@ -89,28 +91,32 @@ int main(int argc, char** argv) {
     for (const char* log : {"-wal", "-shm", "-journal"}) std::filesystem::remove(work + log);
     std::filesystem::copy_file(file, work, std::filesystem::copy_options::overwrite_existing);
   };
-  std::vector<std::string> statements;
+  std::vector<bench::Statement> statements;
   fresh();
   const long long total = RunPending(work, &statements);
 
   const int runs = bench::Runs();
   Time system, floor;
+  auto floor_run = [&] {
+    pb::Transaction floor_db;  // registers today() and relativedate for the replay
+    if (floor_db.Connect(work) != 0) std::exit(1);
+    floor_db.Rollback();
+    bench::RunFloor(floor_db.handle(), statements, Refused::kExit);
+    floor_db.Disconnect();
+  };
+  // Every other round the floor goes first, so that neither side always finds the machine's
+  // caches as the other left them.
   for (int i = 0; i < runs; ++i) {
-    fresh();
-    Measure(system, [&] { RunPending(work, nullptr); });
-    fresh();
-    Measure(floor, [&] {
-      pb::Transaction floor_db;  // registers today() and relativedate for the replay
-      if (floor_db.Connect(work) != 0) std::exit(1);
-      floor_db.Rollback();
-      bench::RunFloor(floor_db.handle(), statements, Refused::kExit);
-      floor_db.Disconnect();
-    });
+    for (int k = 0; k < 2; ++k) {
+      fresh();
+      if ((i + k) % 2 == 0) Measure(system, [&] { RunPending(work, nullptr); });
+      else Measure(floor, floor_run);
+    }
   }
   for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(work + end);
 
-  std::printf("pending scan, %lld persons, %zu statements, %lld pending records, %d runs\n",
-              persons, statements.size(), total, runs);
+  std::printf("pending scan, %lld persons, %s, %lld pending records, %d runs\n", persons,
+              bench::Summary(statements).c_str(), total, runs);
   bench::PrintTimes("dorvex pending work", system);
   bench::PrintTimes("raw SQL floor", floor);
   bench::PrintRatio("work / floor", system, floor, "<= 1.15");
