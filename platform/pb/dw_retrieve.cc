@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "platform/pb/dw_compiled.h"
 #include "platform/pb/dw_engine.h"
@@ -215,7 +216,11 @@ long DwEngine::Retrieve(std::span<const Value> args) {
   for (const DwColumn& c : def_->columns) kinds.push_back(c.kind);
   DwRows& r = *rows_;
   sqlite3_stmt* st = q->stmt();
-  for (;;) {
+  // The store starts empty, so the rows take the slots from `first` on, one after the other: the
+  // list order is written once at the end, in one allocation, rather than grown row by row.
+  const std::uint32_t first = std::uint32_t(r.store.size());
+  std::uint32_t count = 0;
+  for (;; ++count) {
     StepResult step = q->Step();
     if (step == StepResult::Done) break;
     if (step == StepResult::Error) {
@@ -224,16 +229,17 @@ long DwEngine::Retrieve(std::span<const Value> args) {
     }
     const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
     for (int c = 0; c < ncols; ++c) {
-      if (!(st ? ReadInto(st, c, r.store, slot, kinds[c]) : ReadQueryCell(*q, c, r.store, slot, kinds[c]))) {
-        long row = long(r.order.size()) + 1;
+      if (!(st ? ReadInto(st, c, r.store, slot, kinds[c])
+               : ReadQueryCell(*q, c, r.store, slot, kinds[c]))) {
         Reset();
-        trans_->SetError(u"row " + Num(row) + u", column " + def_->columns[c].name +
+        trans_->SetError(u"row " + Num(long(count) + 1) + u", column " + def_->columns[c].name +
                          u": the value does not fit the column's type");
         return -1;
       }
     }
-    r.order.push_back(slot);
   }
+  r.order.resize(count);
+  std::iota(r.order.begin(), r.order.end(), first);
   trans_->SetOk(0, std::int32_t(r.order.size()));
   if (compiled_->filter) Filter();
   else r.primary = r.order;
