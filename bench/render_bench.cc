@@ -4,9 +4,10 @@
 // DataWindow control of the record band, with both scroll bars) shows a 10-column grid with a
 // per-row colour expression and a computed field, the current row in the middle of the rows.
 // The renderer reads only the rows on the page, so a page costs the same whatever the rows;
-// Retrieve reads every record. Reported: the draw / Retrieve ratio (target at most 0.05) and the
-// page's size. Five interleaved runs, wall and process CPU time, as median (range). Run by
-// hand: bench_render [rows] [file].
+// Retrieve reads every record. Reported for 1,000, 10,000, 100,000 and 1,000,000 records: the
+// draw's time (target at most 1 ms, flat over the sizes), the draw / Retrieve ratio (target at
+// most 0.05) and the page's size. BENCH_RUNS (default 7) interleaved runs, wall and process CPU
+// time, as median (range). Run by hand: bench_render [rows] [file] (one size when given).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/person_table.h"
 #include "bench/sql_floor.h"
@@ -112,23 +114,14 @@ struct RecordWindow : pb::ui::Window {
   pb::ui::DataWindowControl* dw_content = nullptr;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
-  const std::string path = argc > 2 ? argv[2]
-                                    : (std::filesystem::temp_directory_path() /
-                                       ("render_bench_" + std::to_string(::getpid()) + ".db"))
-                                          .string();
-  std::printf("building %d rows in %s\n", rows, path.c_str());
-  bench::MakePersonTable(path, rows);
-
-  pb::DwRegistry registry;
-  if (!registry.RegisterText(kView).empty()) return 1;
+// Retrieves `rows` records and draws the window over them `runs` times, the current row moved
+// each run. Returns false when a run went wrong.
+bool DrawRuns(pb::DwRegistry& registry, const std::string& path, int rows, int runs,
+              bench::Time& retrieve, bench::Time& draw, std::size_t& page_bytes) {
   pb::ui::ScopedRuntime rt;
   RecordWindow window;
   pb::Transaction sqlca;
-  if (sqlca.Connect(path) != 0) return 1;
+  if (sqlca.Connect(path) != 0) return false;
   pb::DwEngine& records = window.dw_content->engine();
   {
     pb::DwEngine plain(&registry);
@@ -136,34 +129,58 @@ int main(int argc, char** argv) {
     records.SetDefinition(Look(*plain.definition()));
   }
   records.SetTransObject(&sqlca);
-
-  bench::Time retrieve, draw;
-  std::size_t page_bytes = 0;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < runs; ++run) {
     records.Reset();
     sqlca.Rollback();
     long n = 0;
     bench::Measure(retrieve, [&] { n = records.Retrieve(); });
     if (n != rows) {
       std::fprintf(stderr, "retrieve gave %ld rows, expected %d\n", n, rows);
-      return 1;
+      return false;
     }
-    records.ScrollToRow(n / 2 + run);
+    const long current = n / 2 + run % 2;
+    records.ScrollToRow(current);
     std::string page;
     bench::Measure(draw, [&] { page = pb::ui::RenderPage(window); });
     page_bytes = page.size();
-    if (page.find("data-row=\"" + std::to_string(n / 2 + run) + "\"") == std::string::npos) {
+    if (page.find("data-row=\"" + std::to_string(current) + "\"") == std::string::npos) {
       std::fprintf(stderr, "the current row is not on the page\n");
-      return 1;
+      return false;
     }
   }
   sqlca.Disconnect();
-  std::filesystem::remove(path);
+  return true;
+}
 
-  std::printf("records              %d\n", rows);
-  bench::PrintTimes("Retrieve", retrieve);
-  bench::PrintTimes("draw the window", draw);
-  bench::PrintRatio("draw / Retrieve", draw, retrieve, "<= 0.05", 4);
-  std::printf("page                 %8zu bytes\n", page_bytes);
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {1'000, 10'000, 100'000, 1'000'000};
+  if (argc > 1) sizes = {std::atoi(argv[1])};
+  const std::string path = argc > 2 ? argv[2]
+                                    : (std::filesystem::temp_directory_path() /
+                                       ("render_bench_" + std::to_string(::getpid()) + ".db"))
+                                          .string();
+  const int runs = bench::Runs(7);
+  pb::DwRegistry registry;
+  if (!registry.RegisterText(kView).empty()) return 1;
+  std::vector<double> draw_ms;  // the median draw of each size
+  for (int rows : sizes) {
+    bench::MakePersonTable(path, rows);
+    bench::Time retrieve, draw;
+    std::size_t page_bytes = 0;
+    if (!DrawRuns(registry, path, rows, runs, retrieve, draw, page_bytes)) return 1;
+    std::printf("records              %d, %d runs, page %zu bytes\n", rows, runs, page_bytes);
+    bench::PrintTimes("Retrieve", retrieve);
+    bench::PrintTimes("draw the window", draw);
+    std::printf("  %-22s %s ms (goal <= 1 ms)\n", "draw", bench::Spread(draw.wall, 1e3, 3).c_str());
+    // The ratio's target is the million records'; a small list's Retrieve is no measure of it.
+    bench::PrintRatio("draw / Retrieve", draw, retrieve, rows >= 1'000'000 ? "<= 0.05" : "none", 4);
+    draw_ms.push_back(bench::Median(draw.wall) * 1e3);
+  }
+  std::filesystem::remove(path);
+  if (draw_ms.size() > 1)
+    std::printf("draw at %d records / at %d: %.2f (goal: flat, about 1)\n", sizes.back(),
+                sizes.front(), draw_ms.back() / draw_ms.front());
   return 0;
 }

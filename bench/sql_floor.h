@@ -27,11 +27,11 @@ inline double CpuSeconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// The number of interleaved runs: BENCH_RUNS from the environment, else 5.
-inline int Runs() {
+// The number of interleaved runs: BENCH_RUNS from the environment, else `fallback`.
+inline int Runs(int fallback = 5) {
   const char* text = std::getenv("BENCH_RUNS");
   const int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 5;
+  return n > 0 ? n : fallback;
 }
 
 // Every wall and CPU time taken, in seconds.
