@@ -129,6 +129,24 @@ std::uint64_t PackBytes(std::string_view s) {
   return v;
 }
 
+// The inline reference of a text of one to three three-byte characters (the short names of
+// Chinese, Japanese and Korean records), decoded in one pass without the general decoder; 0 when
+// the text is anything else (which the general path then reads, errors included).
+std::uint64_t InlineThreeByteUnits(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  if (n == 0 || n % 3 != 0) return 0;
+  std::uint64_t ref = InlineHead(n / 3, true);
+  for (std::size_t i = 0; i < n; i += 3) {
+    if ((s[i] & 0xF0) != 0xE0 || !IsCont(s[i + 1]) || !IsCont(s[i + 2])) return 0;
+    const char32_t cp =
+        char32_t(s[i] & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    ref |= std::uint64_t(cp) << (i / 3 * 16);
+  }
+  return ref;
+}
+
 // "YYYY-MM-DD[ hh:mm:ss[.ffffff]]" (also with '/' or '.' in the date).
 std::optional<DateTime> DateTimeOf(std::u16string_view s) {
   std::size_t sp = s.find(u' ');
@@ -453,6 +471,8 @@ void DwStore::SetTextUtf8(std::uint32_t slot, int col, std::string_view utf8) {
     } else {
       std::memcpy(Allocate(n, false, ref), utf8.data(), n);
     }
+  } else if (n <= 3 * kInlineWide && (ref = InlineThreeByteUnits(utf8)) != 0) {
+    // Kept in the reference: a short name in a script of three-byte characters.
   } else if (n < 16) {
     // Short: decoded on the stack, then kept inline or copied to the arena as it turns out.
     char16_t units[16];

@@ -115,6 +115,14 @@ TEST(DwStore, TextsAcrossChunksAndLongTexts) {
     EXPECT_EQ(text(slot), c.out) << c.in;
     EXPECT_FALSE(s.IsNull(slot, 0));
   }
+  // Texts of three-byte length that are no three-byte characters read as the converter reads
+  // them: a surrogate's or an overlong encoding, a lead without its continuations, a cut one.
+  for (const char* in : {"\xed\xa0\x80", "\xe0\x80\x80", "\xe7\x41\x42", "\xe7\xac\xac\xe7\xac\x41",
+                         "\xe7\xac\xac\xf0\x9f\x98", "\xc3\xa9\xe7\xac\xac\x41"}) {
+    std::uint32_t slot = s.AppendRow();
+    s.SetTextUtf8(slot, 0, in);
+    EXPECT_EQ(text(slot), Utf8ToUtf16(in)) << in;
+  }
   std::uint32_t latin = s.AppendRow();
   s.SetText(latin, 0, u"\u00ff\u00e9a");
   EXPECT_EQ(text(latin), u"\u00ff\u00e9a");
