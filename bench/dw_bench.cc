@@ -13,9 +13,7 @@
 // BENCH_RUNS (default 5) runs of each, the fresh processes in turn which side goes first, as
 // wall time and as the process's CPU time (which a loaded machine disturbs less), each ratio
 // taken run by run and given as median (range). Run by hand: bench_dw [rows] [file].
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,16 +24,16 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/person_table.h"
+#include "bench/self_run.h"
 #include "bench/sql_floor.h"
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/dw_format.h"
 #include "platform/pb/sql.h"
-
-extern char** environ;
 
 namespace {
 
@@ -163,32 +161,14 @@ First RunFirst(bool system, const std::string& path) {
 }
 
 // Runs this program again as `--first retrieve|raw FILE` and reads its figures.
-First Child(const char* self, bool system, const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string first = "--first", side = system ? "retrieve" : "raw", file = path;
-  char* argv[] = {const_cast<char*>(self), first.data(), side.data(), file.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) std::exit(1);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char buf[256] = {};
-  std::size_t got = 0;
-  for (ssize_t n; got + 1 < sizeof buf && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
-    got += std::size_t(n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+First Child(bool system, const std::string& path) {
+  const char* side = system ? "retrieve" : "raw";
+  const std::optional<std::string> out = bench::RunSelf({"--first", side, path});
   First f;
   double wall = 0, cpu = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(buf, "%lf %lf %lf %lf %ld", &wall, &cpu, &f.peak_mb, &f.mapped_mb,
-                  &f.rows) != 5) {
-    std::fprintf(stderr, "the first %s in a process of its own failed\n", side.c_str());
+  if (!out || std::sscanf(out->c_str(), "%lf %lf %lf %lf %ld", &wall, &cpu, &f.peak_mb,
+                          &f.mapped_mb, &f.rows) != 5) {
+    std::fprintf(stderr, "the first %s in a process of its own failed\n", side);
     std::exit(1);
   }
   f.time.wall.push_back(wall);
@@ -229,7 +209,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     for (int side = 0; side < 2; ++side) {
       const bool system = (side == 0) == (run % 2 == 0);
-      const First f = Child("/proc/self/exe", system, path);
+      const First f = Child(system, path);
       if (f.rows != rows) {
         std::fprintf(stderr, "a fresh process read %ld rows, expected %d\n", f.rows, rows);
         return 1;

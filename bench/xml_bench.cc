@@ -23,10 +23,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -36,16 +33,16 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 
+#include "bench/self_run.h"
 #include "platform/win32/codepage.h"
 #include "probe/xml/xml_doc.h"
-
-extern char** environ;
 
 namespace {
 
@@ -236,37 +233,18 @@ void Warm(std::mt19937& rng) {
 }
 
 // Runs this program again as `--one PARSER MIX MB` and reads the parse's times from its output.
-Sample Child(const char* self, Parser p, const Case& c) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string one = "--one", ps = std::to_string(p), ms = std::to_string(c.mix),
-              mbs = std::to_string(c.mb);
-  char* argv[] = {const_cast<char*>(self), one.data(), ps.data(), ms.data(), mbs.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) std::exit(1);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char buf[128] = {};
-  std::size_t got = 0;
-  for (ssize_t n; got + 1 < sizeof buf && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
-    got += std::size_t(n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+Sample Child(Parser p, const Case& c) {
+  const std::optional<std::string> out =
+      bench::RunSelf({"--one", std::to_string(p), std::to_string(c.mix), std::to_string(c.mb)});
   Sample s;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(buf, "%lf %lf %lf", &s.wall, &s.cpu, &s.faults) != 3) {
+  if (!out || std::sscanf(out->c_str(), "%lf %lf %lf", &s.wall, &s.cpu, &s.faults) != 3) {
     std::fprintf(stderr, "the parse by %s in a process of its own failed\n", kParserNames[p]);
     std::exit(1);
   }
   return s;
 }
 
-void Cold(const char* self, std::mt19937& rng) {
+void Cold(std::mt19937& rng) {
   const std::vector<Case> cases = Cases();
   const int rounds = Rounds(5);
   Times times(cases.size());
@@ -275,7 +253,7 @@ void Cold(const char* self, std::mt19937& rng) {
     for (int p = 0; p < kParsers; ++p) runs.push_back({c, static_cast<Parser>(p)});
   for (int round = 0; round < rounds; ++round) {
     std::shuffle(runs.begin(), runs.end(), rng);
-    for (const auto& [c, p] : runs) times[c][p].push_back(Child(self, p, cases[c]));
+    for (const auto& [c, p] : runs) times[c][p].push_back(Child(p, cases[c]));
   }
   Report("cold (one parse in a fresh process)", cases, times, 0.9);
 }
@@ -313,6 +291,6 @@ int main(int argc, char** argv) {
     Warm(rng);
     RecoverUnclosed();
   }
-  if (mode.empty() || mode == "cold") Cold("/proc/self/exe", rng);
+  if (mode.empty() || mode == "cold") Cold(rng);
   return 0;
 }
