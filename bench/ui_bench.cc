@@ -3,6 +3,9 @@
 // (a) A click that changes one text: the bytes of the reply against the outer HTML of the
 //     controls that changed, and against the whole window's drawing.
 // (b) Scrolling a record list of 1,000,000 rows: the reply's bytes and the rows it carries.
+// (d) The check window after a check run of a seeded community (3,000 persons): a click on the
+//     second item of dw_head, its reply's bytes against the outer HTML of the controls that
+//     changed, and what the module menu adds to a reply that left it unchanged.
 // (c) The same click sent as POST /act over loopback HTTP to a real UiServer (cpp-httplib's
 //     client, with the secret's header) until its reply is read, against the same action
 //     handed to the session in process (LiveSession::Act: the event, the drawing, the diff);
@@ -16,13 +19,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/client/seed.h"
+#include "platform/client/ui/globals.h"
+#include "platform/client/ui/uo_button.h"
+#include "platform/client/ui/w_main.h"
+#include "platform/pb/clock.h"
 #include "platform/pb/dw_registry.h"
+#include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_dwcontrol.h"
 #include "platform/pb/ui_fragments.h"
@@ -30,6 +40,11 @@
 #include "platform/pb/ui_render.h"
 #include "platform/pb/ui_server.h"
 #include "platform/pb/ui_window.h"
+#include "platform/pb/utf.h"
+#include "quality/checkrun/check_run.h"
+#include "quality/checkwindow/w_dorvex.h"
+#include "quality/checkwindow/w_selectpc.h"
+#include "quality/pending/client_session.h"
 
 namespace {
 
@@ -105,12 +120,148 @@ int CountRows(const std::string& s) {
   return n;
 }
 
+// The bytes of the leaf-most controls whose outer HTML differs between two drawings of a
+// window; 0 when a drawing cannot be cut.
+std::size_t ChangedBytes(const std::string& whole, const std::string& whole_after) {
+  const auto f0 = pb::ui::SplitFragments(whole), f1 = pb::ui::SplitFragments(whole_after);
+  if (!f0 || !f1) return 0;
+  std::size_t changed_bytes = 0;
+  for (const auto& p : f1->pieces) {
+    if (p.parent < 0) continue;
+    const std::string now = whole_after.substr(p.begin, p.end - p.begin);
+    bool same = false, child_changed = false;
+    for (const auto& q : f0->pieces) {
+      if (q.id == p.id) same = whole.substr(q.begin, q.end - q.begin) == now;
+    }
+    for (int c : p.children) {
+      const auto& ch = f1->pieces[c];
+      for (const auto& q : f0->pieces) {
+        if (q.id == ch.id && whole.substr(q.begin, q.end - q.begin) !=
+                                 whole_after.substr(ch.begin, ch.end - ch.begin)) {
+          child_changed = true;
+        }
+      }
+    }
+    if (!same && !child_changed) changed_bytes += now.size();
+  }
+  return changed_bytes;
+}
+
+// The module menu as dorvex ui lists it.
+json MenuOf(client::w_main& frame) {
+  json out = json::array();
+  pb::DwEngine& menu = *frame.ids_menu;
+  for (long row = 1; row <= menu.RowCount(); ++row) {
+    const pb::Value id = menu.GetItem(row, u"contentid");
+    const pb::Value title = menu.GetItemString(row, u"disptitle");
+    if (id.is_null()) continue;
+    out.push_back({{"entry", pb::Utf16ToUtf8(pb::StringOf(id))},
+                   {"title", pb::Utf16ToUtf8(title.is_null() ? u"" : pb::StringOf(title))}});
+  }
+  return out;
+}
+
+// (d): the check window's item click.
+int CheckWindowClick() {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / "bench_ui_community.db").string();
+  const pb::Date day = pb::Date::FromYmd(2026, 12, 21);
+  std::filesystem::remove(file);
+  client::CommunityOptions community;
+  community.today = day;
+  if (const auto r = client::SeedDatabase(file, community); !r.error.empty()) {
+    std::fprintf(stderr, "seed: %s\n", r.error.c_str());
+    return 1;
+  }
+  std::string error;
+  pb::ui::LiveOptions o;
+  o.start = [&] {
+    quality::ClientSessionOptions options;
+    options.db = file;
+    options.today = day;
+    error = quality::OpenClientSession(options);
+    if (!error.empty()) return;
+    quality::InstallCheckWindow();
+    client::gs_commno = u"320102001001";
+    quality::w_dorvex* w = pb::ui::OpenSheet<quality::w_dorvex>(*client::MainWindow()).get();
+    quality::QueueBatchChoice(1);
+    w->cb_check->Click();
+  };
+  o.stop = [] { quality::CloseClientSession(); };
+  o.menu = [] {
+    client::w_main* frame = client::MainWindow();
+    return frame ? MenuOf(*frame) : json::array();
+  };
+  pb::ui::LiveSession session(std::move(o));
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // The run's boxes wait for the person: each takes its first button.
+  for (int i = 0; i < 10 && session.Changes(-1)["box"].is_object(); ++i) {
+    session.Act({{"do", "answer"}, {"button", 1}});
+  }
+  json before = session.Changes(-1);
+  int id = 0;
+  std::string whole;
+  for (const json& w : before["windows"]) {
+    if (w["name"] == "w_dorvex") id = w["id"], whole = w["html"];
+  }
+  const json reply = session.Act({{"do", "click"},
+                                  {"window", id},
+                                  {"control", "dw_head"},
+                                  {"row", 2},
+                                  {"since", before["version"]}});
+  std::string whole_after;
+  const json after = session.Changes(-1);
+  for (const json& w : after["windows"]) {
+    if (w["id"] == id) whole_after = w["html"];
+  }
+  const std::size_t changed = ChangedBytes(whole, whole_after);
+  if (const char* dump = std::getenv("BENCH_UI_DUMP")) {
+    if (std::FILE* f = std::fopen((std::string(dump) + ".before").c_str(), "w")) {
+      std::fputs(whole.c_str(), f);
+      std::fclose(f);
+    }
+    if (std::FILE* f = std::fopen((std::string(dump) + ".after").c_str(), "w")) {
+      std::fputs(whole_after.c_str(), f);
+      std::fclose(f);
+    }
+  }
+  std::size_t sent = 0;
+  for (const json& w : reply["windows"]) {
+    if (w.contains("html")) sent += w["html"].get<std::string>().size();
+    if (w.contains("controls")) {
+      for (const auto& [k, v] : w["controls"].items()) sent += v.get<std::string>().size();
+    }
+  }
+  const std::size_t menu_bytes = reply.contains("menu") ? reply["menu"].dump().size() : 0;
+  std::printf(
+      "(d) item click in the check window: reply %zu bytes (ok %d), drawing sent %zu "
+      "bytes, the changed controls' HTML %zu bytes, the whole window %zu bytes; the "
+      "unchanged menu in it %zu bytes\n",
+      reply.dump().size(), reply.value("ok", false) ? 1 : 0, sent, changed, whole.size(),
+      menu_bytes);
+  // A reply of an action that changes nothing drawn.
+  const json idle = session.Act({{"do", "scroll"},
+                                 {"window", id},
+                                 {"control", "dw_head"},
+                                 {"row", 1},
+                                 {"since", session.version()}});
+  std::printf("(d) an action that changes nothing: reply %zu bytes, the menu in it %zu bytes\n",
+              idle.dump().size(), idle.contains("menu") ? idle["menu"].dump().size() : 0);
+  std::filesystem::remove(file);
+  for (const char* end : {"-wal", "-shm", "-journal"}) std::filesystem::remove(file + end);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   constexpr int kRounds = 200;
 
+  if (CheckWindowClick() != 0) return 1;
   pb::ui::LiveOptions o;
   o.start = [] { pb::ui::Open<w_bench>(); };
   o.stop = [] {
@@ -129,32 +280,10 @@ int main(int argc, char** argv) {
   const json clicked = session.Act(a);
   const json after = session.Changes(-1);
   const std::string whole_after = after["windows"][0]["html"];
-  std::size_t changed_bytes = 0;
-  {
-    const auto f0 = pb::ui::SplitFragments(whole), f1 = pb::ui::SplitFragments(whole_after);
-    if (!f0 || !f1) {
-      std::fprintf(stderr, "the drawing could not be cut\n");
-      return 1;
-    }
-    // The leaf-most controls whose outer HTML differs.
-    for (const auto& p : f1->pieces) {
-      if (p.parent < 0) continue;
-      const std::string now = whole_after.substr(p.begin, p.end - p.begin);
-      bool same = false, child_changed = false;
-      for (const auto& q : f0->pieces) {
-        if (q.id == p.id) same = whole.substr(q.begin, q.end - q.begin) == now;
-      }
-      for (int c : p.children) {
-        const auto& ch = f1->pieces[c];
-        for (const auto& q : f0->pieces) {
-          if (q.id == ch.id &&
-              whole.substr(q.begin, q.end - q.begin) != whole_after.substr(ch.begin, ch.end - ch.begin)) {
-            child_changed = true;
-          }
-        }
-      }
-      if (!same && !child_changed) changed_bytes += now.size();
-    }
+  const std::size_t changed_bytes = ChangedBytes(whole, whole_after);
+  if (changed_bytes == 0) {
+    std::fprintf(stderr, "the drawing could not be cut\n");
+    return 1;
   }
   const std::size_t reply_bytes = clicked.dump().size();
   std::printf("(a) click: reply %zu bytes; the changed controls' HTML %zu bytes (reply / changed "
