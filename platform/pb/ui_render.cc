@@ -105,14 +105,19 @@ void DrawStaticText(Canvas& c, const Control& st, const Rect& r) {
   c.Text(Inset(r, Canvas::EdgeWidth(e)), st.Text(), s, Id(st.name()));
 }
 
+// The frame and its caption are one element: a caption of another width (a count in it) then
+// changes the group box alone, not the window around it.
 void DrawGroupBox(Canvas& c, const Control& gb, const Rect& r) {
   TextStyle s = StyleOf(gb);
-  c.Etched({r.x, r.y + s.pixels / 2, r.w, r.h - s.pixels / 2});
-  if (gb.Text().empty()) return;
-  const int w = std::min(TextWidth(gb.Text(), s.pixels) + 4, r.w - 16);
-  const Rect caption{r.x + 8, r.y, w, s.pixels + 2};
-  if (auto back = ColorOf(gb.BackColor())) c.Fill(caption, *back);
-  c.Text({caption.x + 2, caption.y, caption.w - 2, caption.h}, gb.Text(), s, Id(gb.name()));
+  c.Begin(r, Id(gb.name()), "overflow:visible");
+  c.Etched({0, s.pixels / 2, r.w, r.h - s.pixels / 2});
+  if (!gb.Text().empty()) {
+    const int w = std::min(TextWidth(gb.Text(), s.pixels) + 4, r.w - 16);
+    const Rect caption{8, 0, w, s.pixels + 2};
+    if (auto back = ColorOf(gb.BackColor())) c.Fill(caption, *back);
+    c.Text({caption.x + 2, caption.y, caption.w - 2, caption.h}, gb.Text(), s);
+  }
+  c.End();
 }
 
 void DrawEdit(Canvas& c, const SingleLineEdit& sle, const Rect& r) {
@@ -293,10 +298,22 @@ void DrawControl(Canvas& c, const Control& control) {
   }
 }
 
-// The platform stacks the first control of the list on top: draw from the last to the first.
+// Rectangles and lines are no windows of their own: the platform paints them on the window's
+// surface in the order of the list, each over the ones before, and every other control lies
+// over all of them, the first of the list on top.
+bool IsDrawingObject(const Control& c) {
+  return dynamic_cast<const RectangleControl*>(&c) != nullptr ||
+         dynamic_cast<const LineControl*>(&c) != nullptr;
+}
+
 void DrawControls(Canvas& c, const ControlList& list) {
   const auto& all = list.all();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) DrawControl(c, **it);
+  for (const auto& control : all) {
+    if (IsDrawingObject(*control)) DrawControl(c, *control);
+  }
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (!IsDrawingObject(**it)) DrawControl(c, **it);
+  }
 }
 
 struct WindowBox {

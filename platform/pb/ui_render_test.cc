@@ -72,6 +72,11 @@ struct SampleWindow : Window {
     ln.SetEnds(-46, 468, 1641, 468);
     ln.SetProperty(u"linethickness", Value::Long(4));
     ln.SetProperty(u"linecolor", Value::Long(134217741));
+    // The line that closes the rectangle's strip, listed after it.
+    auto& ln2 = c.Add<LineControl>(u"ln_2");
+    ln2.SetEnds(0, 124, 1623, 124);
+    ln2.SetProperty(u"linethickness", Value::Long(4));
+    ln2.SetProperty(u"linecolor", Value::Long(134217741));
     auto& gb = c.Add<GroupBox>(u"gb_1");
     gb.SetGeometry(200, 180, 1240, 260);
     gb.SetText(u"检查项目");
@@ -108,6 +113,13 @@ TEST_F(RenderTest, HiddenControlsAreLeftOutAndTheFirstControlIsOnTop) {
   ASSERT_NE(st, std::string::npos);
   ASSERT_NE(gb, std::string::npos);
   EXPECT_LT(gb, st);
+  // Rectangles and lines are painted on the window itself, in the list's order and under every
+  // other control: the line at y 124 (31 pixels) over r_1 before it, and gb_1 over both.
+  const auto r = page.find("id=\"r_1\""), ln = page.find("top:31px;width:356px");
+  ASSERT_NE(r, std::string::npos);
+  ASSERT_NE(ln, std::string::npos);
+  EXPECT_LT(r, ln);
+  EXPECT_LT(ln, gb);
 }
 
 TEST_F(RenderTest, WindowGeometryInPixels) {

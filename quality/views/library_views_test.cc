@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,33 @@ TEST_F(ViewsTest, FindingShareOfFailingRecords) {
   EXPECT_EQ(ReadFinding(dw, 4).content, u"没有数据");
   EXPECT_EQ(ReadFinding(dw, 4).isbright, 1);
   EXPECT_EQ(ReadFinding(dw, 4).errorcount, std::nullopt);
+}
+
+// Each label of the statistics report lies between the rules of its row and has the height of
+// the lines its text needs at its width (9-point 宋体: a character 12 pixels wide, a line 14
+// pixels high; x pixels are units * 7 / 32 rounded, y pixels units / 4), so none is cut.
+TEST_F(ViewsTest, StatisticsReportLabelsReadWhole) {
+  const pb::DwDefinition& d = Def(u"d_dorvexcount");
+  std::vector<int> rules;
+  for (const auto& ln : d.lines) {
+    if (ln.y1 == ln.y2) rules.push_back(ln.y1);
+  }
+  std::sort(rules.begin(), rules.end());
+  ASSERT_EQ(rules.size(), 10u);
+  int labels = 0;
+  for (const auto& t : d.texts) {
+    if (t.name == u"t_1") continue;
+    SCOPED_TRACE(pb::Utf16ToUtf8(t.text));
+    ++labels;
+    const auto below = std::upper_bound(rules.begin(), rules.end(), t.look.y);
+    ASSERT_TRUE(below != rules.begin() && below != rules.end());
+    EXPECT_GE(t.look.y, *(below - 1));
+    EXPECT_LE(t.look.y + t.look.height, *below);
+    const int per_line = ((t.look.width * 7 + 16) / 32 - 2) / 12;
+    const int lines = (int(t.text.size()) + per_line - 1) / per_line;
+    EXPECT_GE(t.look.height / 4, lines * 14);
+  }
+  EXPECT_EQ(labels, 9);
 }
 
 // The look of every library object as Describe answers it.
