@@ -159,6 +159,14 @@ void DwEngine::AttachRows(std::shared_ptr<DwRows> rows) {
   rows_->engines.push_back(this);
   current_ = 0;
   ClampCurrent();
+  if (events.rowsreplaced) events.rowsreplaced();
+}
+
+void DwEngine::RowsReplaced() {
+  if (!rows_) return;
+  for (DwEngine* e : rows_->engines) {
+    if (e->events.rowsreplaced) e->events.rowsreplaced();
+  }
 }
 
 void DwEngine::Install(std::optional<DwDefinition> def) {
@@ -288,6 +296,7 @@ int DwEngine::Reset() {
   if (!rows_) return 1;
   rows_->Clear();
   for (DwEngine* e : rows_->engines) e->current_ = 0;
+  RowsReplaced();
   return 1;
 }
 
@@ -422,6 +431,7 @@ int DwEngine::Filter() {
   }
   r.Rebuild();
   ClampCurrent();
+  RowsReplaced();
   return 1;
 }
 
@@ -461,6 +471,7 @@ int DwEngine::Sort() {
   r.order = std::move(sorted);
   r.Rebuild();
   ClampCurrent();
+  RowsReplaced();
   return 1;
 }
 

@@ -54,6 +54,10 @@ struct DwEvents {
   // After SetRow or ScrollToRow made `row` current, or found it current already: the list
   // brings that row into view (a silent change of the current row does not).
   std::function<void(long row)> rowshown;
+  // After the rows were replaced as a whole (a new DataObject, Retrieve, Reset, Filter, Sort,
+  // rows shared from another engine or shared no more), on every engine that shows them: a list
+  // shows them from its first row.
+  std::function<void()> rowsreplaced;
   // Before EditItem stores a user's entry: 0 accepts, 1 rejects (the item keeps its value),
   // 2 rejects without a message.
   std::function<int(long row, int column, std::u16string_view data)> itemchanged;
@@ -198,6 +202,8 @@ class DwEngine {
   void Recompile();
   void AttachRows(std::shared_ptr<DwRows> rows);
   void DetachRows();
+  // Runs rowsreplaced on every engine of the rows.
+  void RowsReplaced();
   // Slot of `row` in `buf`, or -1.
   std::int64_t Slot(long row, DwBuffer buf) const;
   // Column index: columns first, then computed fields; -1 when none.

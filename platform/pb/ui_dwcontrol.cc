@@ -21,6 +21,11 @@ DataWindowControl::DataWindowControl(std::u16string class_name, const DwRegistry
   // The row to show is kept, not the first row of the page: how many rows fit depends on the
   // control's size and the drawing, which may change before the next drawing.
   engine_.events.rowshown = [this](long row) { row_to_show_ = row; };
+  // Other rows are not the page the person scrolled to: they start at the top.
+  engine_.events.rowsreplaced = [this] {
+    first_row_on_page_ = 1;
+    row_to_show_ = 0;
+  };
   engine_.events.itemchanged = [this](long row, int column, std::u16string_view data) {
     return static_cast<int>(
         TriggerEvent(u"itemchanged",

@@ -41,7 +41,8 @@ class DataWindowControl : public Control {
   int SetRedraw(bool on) override;
 
   // The row the user scrolled to the top of the list (scroll bar or wheel; the current row
-  // stays where it is, even off the page). 1 until the user scrolls.
+  // stays where it is, even off the page). 1 until the user scrolls, and again once the rows
+  // are replaced (a new DataObject, Retrieve, Reset, Filter, Sort, ShareData).
   long FirstRowOnPage() const { return first_row_on_page_; }
   // The row the last SetRow / ScrollToRow / click / keyboard move made current, which the page
   // must show (moving the first row on the page just enough); 0 once the user scrolled since.

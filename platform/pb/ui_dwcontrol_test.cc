@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,60 @@ TEST_F(UiDwControlTest, ForwardedEventsReachAnotherControlWithTheirArguments) {
   EXPECT_EQ(got, (std::vector<std::string>{"doubleclicked 2", "rbuttondown 0", "clicked 0"}));
   // ue_rowcountchanged on a control without it: no fault.
   EXPECT_EQ(page_dw.TriggerEvent(u"ue_rowcountchanged"), std::nullopt);
+}
+
+// A list whose rows are replaced shows them from the top, wherever the person had scrolled and
+// whichever row a keyboard move had brought into view; a change of single rows keeps the page.
+TEST_F(UiDwControlTest, ReplacedRowsStartAtTheTop) {
+  DataWindowControl other{u"datawindow", &registry};
+  other.SetDataObject(u"d_items_ui");
+  other.engine().InsertRow(0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    long first;  // FirstRowOnPage after it
+  };
+  const std::vector<Case> cases = {
+      {"a new DataObject", [&] { dw.SetDataObject(u"d_items_ui"); }, 1},
+      {"Reset", [&] { dw.engine().Reset(); }, 1},
+      {"Filter",
+       [&] {
+         dw.engine().SetFilter(u"nameorder > 100");
+         dw.engine().Filter();
+       },
+       1},
+      {"Sort",
+       [&] {
+         dw.engine().SetSort(u"nameorder D");
+         dw.engine().Sort();
+       },
+       1},
+      {"the primary's rows of a ShareData filtered",
+       [&] {
+         dw.engine().ShareData(other.engine());
+         other.ScrollTo(9);
+         dw.engine().SetFilter(u"");
+         dw.engine().Filter();
+       },
+       1},
+      {"another row's value set", [&] { dw.engine().SetItem(3, u"nameorder", Value::Long(5)); },
+       51},
+      {"a row inserted", [&] { dw.engine().InsertRow(0); }, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dw.SetDataObject(u"d_items_ui");
+    for (int i = 1; i <= 60; ++i) {
+      dw.engine().InsertRow(0);
+      dw.engine().SetItem(i, u"nameorder", Value::Long(i * 10));
+    }
+    dw.KeyTo(55);
+    dw.ScrollTo(51);
+    c.change();
+    EXPECT_EQ(dw.FirstRowOnPage(), c.first);
+    EXPECT_EQ(dw.RowToShow(), 0);
+    EXPECT_EQ(other.FirstRowOnPage(), 1) << "the rows shared, or its own";
+  }
 }
 
 TEST_F(UiDwControlTest, RedrawDataObjectAndTitleAreRecorded) {

@@ -138,8 +138,10 @@ nlohmann::json LiveSession::ChangesLocked(long since) const {
     }
     windows.push_back(std::move(w));
   }
-  json out = {{"version", version_}, {"windows", std::move(windows)}, {"box", box_},
-              {"popup", popup_}, {"menu", menu_}};
+  json out = {
+      {"version", version_}, {"windows", std::move(windows)}, {"box", box_}, {"popup", popup_}};
+  // The menu seldom changes: a page that has it is not sent it again.
+  if (menu_version_ > since) out["menu"] = menu_;
   if (stopping_) out["ended"] = true;
   return out;
 }
@@ -590,9 +592,10 @@ void LiveSession::Publish() {
 
   std::lock_guard lock(mutex_);
   if (box_.is_object() && !box_html.empty()) box_["html"] = std::move(box_html);
-  bool changed = now.size() != drawn_.size() || menu != menu_;
-  menu_ = std::move(menu);
   const long next = version_ + 1;
+  bool changed = now.size() != drawn_.size() || menu != menu_;
+  if (menu != menu_ || menu_version_ == 0) menu_version_ = next;
+  menu_ = std::move(menu);
   for (Drawn& d : now) {
     const Drawn* before = nullptr;
     for (const Drawn& b : drawn_) {

@@ -20,7 +20,8 @@
 // at which its drawing last changed, and the waiting box. A reply carries only what changed after
 // the version the page says it has: a window's whole drawing when the page lacks it or its frame
 // changed (size, title bar), otherwise the outer HTML of the smallest id'd elements of it that
-// changed (ui_fragments.h), each kept with the version at which it last changed.
+// changed (ui_fragments.h), each kept with the version at which it last changed; the module menu
+// only when it changed after that version.
 #pragma once
 
 #include <chrono>
@@ -163,7 +164,8 @@ class LiveSession {
   nlohmann::json published_box_;
   nlohmann::json popup_;  // null when no popup menu waits
   nlohmann::json published_popup_;
-  nlohmann::json menu_ = nlohmann::json::array();  // the box as last published
+  nlohmann::json menu_ = nlohmann::json::array();  // the menu as last published
+  long menu_version_ = 0;                          // when it last changed
   std::thread thread_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -203,10 +204,33 @@ TEST(LiveSessionTest, RepliesCarryOnlyTheDrawingsThatChanged) {
   json pick = Click("pb_pick");
   pick["since"] = v;
   const json opened = session.Act(pick);
+  EXPECT_FALSE(opened.contains("menu")) << "the menu did not change";
   ASSERT_EQ(opened["windows"].size(), 2u);
   EXPECT_FALSE(opened["windows"][0].contains("html")) << "the opener did not change";
   EXPECT_TRUE(opened["windows"][1].contains("html"));
   EXPECT_TRUE(opened["windows"][1]["modal"].get<bool>());
+}
+
+// The module menu goes to a page that lacks it, and again only once it changed.
+TEST(LiveSessionTest, TheMenuIsSentOnlyWhenItChanged) {
+  auto entries = std::make_shared<json>(json::array({{{"entry", "8"}, {"title", "人口"}}}));
+  LiveOptions o = TestOptions();
+  o.menu = [entries] { return *entries; };
+  LiveSession session(std::move(o));
+  const json first = session.Changes(-1);
+  EXPECT_EQ(first["menu"], *entries);
+  json noop = Click("pb_noop");
+  noop["since"] = first["version"];
+  EXPECT_FALSE(session.Act(noop).contains("menu"));
+  noop["since"] = -1;
+  EXPECT_EQ(session.Act(noop)["menu"], *entries) << "a reloaded page gets it";
+  json ask = Click("pb_ask");
+  ask["since"] = session.version();
+  *entries = json::array({{{"entry", "9"}, {"title", "户籍"}}});
+  const json changed = session.Act(ask);
+  EXPECT_EQ(changed["menu"], *entries);
+  EXPECT_FALSE(session.Changes(changed["version"]).contains("menu"));
+  session.Act(Answer(1));
 }
 
 // A page that reloads in the middle of a box reads it still waiting, and can answer it.
@@ -362,6 +386,13 @@ class w_rec : public Window {
     off.SetEnabled(false);
     bar = &controls().Add<HProgressBar>(u"hpb_1");
     bar->SetGeometry(0, 1200, 1500, 60);
+    auto& gb = controls().Add<GroupBox>(u"gb_rec");
+    gb.SetGeometry(1600, 0, 380, 800);
+    gb.SetText(u"记录");
+    hit.On(u"clicked", [&gb](EventContext&) {
+      gb.SetText(u"记录 共50条");
+      return 0L;
+    });
     auto said = [this](const char* what) {
       return [this, what](EventContext& e) {
         std::string at;
@@ -435,14 +466,18 @@ TEST(LiveSessionTest, NewVerbsAndWhatTheirRepliesCarry) {
        {{On("rclick", "dw_rec", {{"row", 2}}), "", {"st_out"}, "right 2"},
         {On("rclick", "dw_rec"), "", {"st_out"}, "right 0"},
         // The pointer's place in pixels comes to the event in units: 7 pixels are 30 units.
-        {On("rclick", "dw_rec", {{"row", 2}, {"x", 7}, {"y", 10}}), "", {"st_out"}, "right 2 at 30,40"},
+        {On("rclick", "dw_rec", {{"row", 2}, {"x", 7}, {"y", 10}}),
+         "",
+         {"st_out"},
+         "right 2 at 30,40"},
         {On("rclick", "dw_rec", {{"row", 2}, {"x", -1}}), "x and y are pixels", {}, ""}}},
       {"other controls get the event by name; a disabled one is refused",
        {{On("dblclick", "st_hit"), "", {"st_out"}, "hit double"},
         {On("rclick", "st_hit"), "", {"st_out"}, "hit right"},
         {On("dblclick", "st_off"), "the control is disabled", {}, ""}}},
-      {"a click that changes nothing sends nothing",
-       {{On("dblclick", "st_out"), "", {}, ""}}},
+      {"a group box's caption that grows sends the group box alone",
+       {{On("click", "st_hit"), "", {"gb_rec"}, "共50条"}}},
+      {"a click that changes nothing sends nothing", {{On("dblclick", "st_out"), "", {}, ""}}},
       {"scrolling sends only the list; rows outside the list are refused",
        {{On("scroll", "dw_rec", {{"row", 20}}), "", {"dw_rec"}, "data-row=\\\"20\\\""},
         {On("scroll", "dw_rec", {{"row", 20}}), "", {}, ""},
@@ -453,10 +488,16 @@ TEST(LiveSessionTest, NewVerbsAndWhatTheirRepliesCarry) {
         {On("scroll", "st_out", {{"row", 1}}), "does not scroll", {}, ""}}},
       {"a resize changes the frame: the whole window is sent",
        {{{{"do", "resize"}, {"window", 1}, {"width", 300}, {"height", 200}}, "", {"html"}, ""},
-        {{{"do", "resize"}, {"window", 1}, {"width", 9000}, {"height", 200}}, "in pixels", {}, ""}}},
+        {{{"do", "resize"}, {"window", 1}, {"width", 9000}, {"height", 200}},
+         "in pixels",
+         {},
+         ""}}},
       {"a stale control or a window gone is refused",
        {{On("dblclick", "dw_gone"), "no control dw_gone", {}, ""},
-        {{{"do", "rclick"}, {"window", 5}, {"control", "dw_rec"}}, "window 5 is not open", {}, ""}}},
+        {{{"do", "rclick"}, {"window", 5}, {"control", "dw_rec"}},
+         "window 5 is not open",
+         {},
+         ""}}},
   };
   for (const auto& [name, steps] : cases) {
     SCOPED_TRACE(name);
