@@ -550,7 +550,7 @@ void LiveSession::Publish() {
     Drawn d;
     d.id = IdOf(*w);
     d.window = Ref<Window>(w);
-    d.html = BodyOf(RenderPage(*w));
+    d.html = BodyOf(RenderPage(*w, memos_[d.id]));
     int left = 0, top = 0;
     json parent = nullptr;
     const Window* frame = w->ParentWindow().get();
@@ -580,6 +580,11 @@ void LiveSession::Publish() {
     now.push_back(std::move(d));
   }
 
+  for (auto it = memos_.begin(); it != memos_.end();) {
+    const bool shown =
+        std::any_of(now.begin(), now.end(), [&](const Drawn& d) { return d.id == it->first; });
+    it = shown ? std::next(it) : memos_.erase(it);
+  }
   json menu = options_.menu ? options_.menu() : json::array();
   std::string box_html;
   if (box_record_ && box_owner != nullptr) {

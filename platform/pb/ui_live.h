@@ -16,8 +16,9 @@
 // to dismiss it); the page is told of it under "popup".
 //
 // What the page is told: each open window drawn by the renderer (ui_render.h) at its place (a
-// sheet in its frame, a response window centred over the window opened before it), the version
-// at which its drawing last changed, and the waiting box. A reply carries only what changed after
+// sheet in its frame, a response window centred over the window opened before it; a control
+// with its redraw off as the page was last shown it), the version at which its drawing last
+// changed, and the waiting box. A reply carries only what changed after
 // the version the page says it has: a window's whole drawing when the page lacks it or its frame
 // changed (size, title bar), otherwise the outer HTML of the smallest id'd elements of it that
 // changed (ui_fragments.h), each kept with the version at which it last changed; the module menu
@@ -42,6 +43,7 @@
 #include "platform/pb/ui_menu.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/ui_object.h"
+#include "platform/pb/ui_render.h"
 #include "platform/pb/ui_window.h"
 
 namespace pb::ui {
@@ -151,6 +153,7 @@ class LiveSession {
   Ref<Window> acting_;  // the window the running action is aimed at
   std::chrono::steady_clock::time_point last_repaint_{};
   std::optional<MessageBoxRecord> box_record_;  // the box waiting for the person
+  std::map<int, RedrawMemo> memos_;  // per window id: what the page was shown of its controls
 
   mutable std::mutex mutex_;
   std::condition_variable queued_;

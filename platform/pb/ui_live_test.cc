@@ -393,6 +393,18 @@ class w_rec : public Window {
       gb.SetText(u"记录 共50条");
       return 0L;
     });
+    // Replaces the list's rows with redraw off while a box waits, as a long run does.
+    auto& run = controls().Add<StaticText>(u"st_run");
+    run.SetGeometry(0, 1300, 800, 80);
+    run.On(u"clicked", [this](EventContext&) {
+      dw->SetRedraw(false);
+      dw->engine().Reset();
+      dw->engine().InsertRow(0);
+      dw->engine().SetItem(1, u"n", Value::Long(9999));
+      MessageBox(u"提示信息", u"待办数量为1!");
+      dw->SetRedraw(true);
+      return 0L;
+    });
     auto said = [this](const char* what) {
       return [this, what](EventContext& e) {
         std::string at;
@@ -477,6 +489,9 @@ TEST(LiveSessionTest, NewVerbsAndWhatTheirRepliesCarry) {
         {On("dblclick", "st_off"), "the control is disabled", {}, ""}}},
       {"a group box's caption that grows sends the group box alone",
        {{On("click", "st_hit"), "", {"gb_rec"}, "共50条"}}},
+      {"a list with redraw off shows its old rows while the box waits, then its new ones",
+       {{On("click", "st_run"), "", {}, "待办数量为1!"},
+        {{{"do", "answer"}, {"button", 1}}, "", {"dw_rec"}, ">9999<"}}},
       {"a click that changes nothing sends nothing", {{On("dblclick", "st_out"), "", {}, ""}}},
       {"scrolling sends only the list; rows outside the list are refused",
        {{On("scroll", "dw_rec", {{"row", 20}}), "", {"dw_rec"}, "data-row=\\\"20\\\""},

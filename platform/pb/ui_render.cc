@@ -272,8 +272,25 @@ void DrawDataWindowControl(Canvas& c, const DataWindowControl& dw, const Rect& r
   c.End();
 }
 
+// The memo of the page being drawn (RenderPage with a memo), on the drawing's own thread.
+thread_local RedrawMemo* g_memo = nullptr;
+
+void DrawControlNow(Canvas& c, const Control& control);
+
 void DrawControl(Canvas& c, const Control& control) {
   if (!control.Visible()) return;
+  if (g_memo == nullptr) return DrawControlNow(c, control);
+  auto it = g_memo->shown.find(&control);
+  if (!control.redraw() && it != g_memo->shown.end() && it->second.name == control.name()) {
+    c.Raw(it->second.html);
+    return;
+  }
+  const std::size_t start = c.out().size();
+  DrawControlNow(c, control);
+  g_memo->shown[&control] = {control.name(), c.out().substr(start)};
+}
+
+void DrawControlNow(Canvas& c, const Control& control) {
   const Rect r = Pixels(control);
   if (const auto* dw = dynamic_cast<const DataWindowControl*>(&control)) {
     DrawDataWindowControl(c, *dw, r);
@@ -561,6 +578,13 @@ std::string RenderMessageBox(const MessageBoxRecord& box, const PixelBox& over) 
   Canvas c;
   DrawMessageBox(c, box, {over.x, over.y, over.w, over.h});
   return std::move(c.out());
+}
+
+std::string RenderPage(const Window& window, RedrawMemo& memo) {
+  g_memo = &memo;
+  std::string page = RenderPage(window);
+  g_memo = nullptr;
+  return page;
 }
 
 std::string RenderPage(const Window& window, const PageLayers& layers) {

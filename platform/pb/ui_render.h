@@ -26,6 +26,7 @@
 // buttons apart.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,22 @@ struct PageLayers {
 
 // The page (UTF-8) showing `window` with `layers` over it.
 std::string RenderPage(const Window& window, const PageLayers& layers = {});
+
+// What a screen last showed of each control: a control with its redraw off is not drawn anew
+// until its redraw is on again, as on the platform. Kept by whoever shows a window more than
+// once (the live session); it holds the drawings of controls that may since be destroyed, and
+// is only read for a control with its redraw off.
+struct RedrawMemo {
+  struct Shown {
+    std::u16string name;
+    std::string html;
+  };
+  std::map<const Control*, Shown> shown;
+};
+
+// RenderPage of `window` alone that keeps each drawn control in `memo` and shows a control with
+// its redraw off as `memo` last kept it (drawn anew when it holds none).
+std::string RenderPage(const Window& window, RedrawMemo& memo);
 
 // A box on the page, in pixels.
 struct PixelBox {
