@@ -230,13 +230,22 @@ int LiveSession::AnswerBox(const MessageBoxRecord& box) {
     running_ = std::move(job);
     const json& a = running_->action;
     long button = 0;
-    if (TextOf(a, "do") == "answer" &&
-        NumberOf(a, "button", 1, ButtonCount(box.buttons), button)) {
+    const bool answering = TextOf(a, "do") == "answer";
+    // The close box and Esc: {"do":"answer","cancel":true}.
+    const auto cancel = a.find("cancel");
+    if (answering && cancel != a.end() && cancel->is_boolean() && cancel->get<bool>()) {
+      if (CancelButton(box.buttons) != 0) {
+        answer = CancelButton(box.buttons);
+        break;
+      }
+      Settle("the box has no cancel button");
+      continue;
+    }
+    if (answering && NumberOf(a, "button", 1, ButtonCount(box.buttons), button)) {
       answer = static_cast<int>(button);
       break;
     }
-    Settle(TextOf(a, "do") == "answer" ? "the box has no such button"
-                                       : "a message box is waiting for its answer");
+    Settle(answering ? "the box has no such button" : "a message box is waiting for its answer");
   }
   // The answering job is told of the outcome once the script has run on (Settle after it).
   box_record_.reset();
@@ -473,6 +482,30 @@ std::string LiveSession::Run(const json& action, Window* modal) {
       return "the list has no row to scroll to there (rows 1 to " + std::to_string(rows) + ")";
     }
     dw->ScrollTo(row);
+    return "";
+  }
+  if (verb == "key") {
+    // A key that moves the list's current row goes through the events a click on the row
+    // raises, so that whatever a click is refused (the rights gate) the key is refused too.
+    auto* dw = dynamic_cast<DataWindowControl*>(c);
+    if (dw == nullptr) return "the control " + name + " is no DataWindow";
+    if (!dw->Visible() || !dw->Enabled()) return "the control is disabled";
+    long page = 1;
+    if (action.contains("page") && !NumberOf(action, "page", 1, 10'000, page)) {
+      return "page is a count of rows from 1 to 10000";
+    }
+    const std::string key = TextOf(action, "key");
+    const long rows = dw->engine().RowCount(), current = dw->engine().GetRow();
+    long row = current;
+    if (key == "up") row = current - 1;
+    else if (key == "down") row = current + 1;
+    else if (key == "pageup") row = current - page;
+    else if (key == "pagedown") row = current + page;
+    else if (key == "home") row = 1;
+    else if (key == "end") row = rows;
+    else return "unknown key " + key;
+    row = std::clamp(row, std::min(rows, 1L), rows);
+    if (row >= 1 && row != current) dw->Click(row);
     return "";
   }
   if (verb == "type") {

@@ -8,6 +8,18 @@
 
 namespace pb::ui {
 
+int CancelButton(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK: return 1;
+    case Buttons::OKCancel:
+    case Buttons::RetryCancel: return 2;
+    case Buttons::YesNoCancel: return 3;
+    case Buttons::YesNo:
+    case Buttons::AbortRetryIgnore: break;
+  }
+  return 0;
+}
+
 int ButtonCount(Buttons buttons) {
   switch (buttons) {
     case Buttons::OKCancel:

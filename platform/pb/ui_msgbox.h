@@ -33,6 +33,10 @@ enum class Buttons {
 
 // Buttons of a set (1, 2 or 3); a code out of range counts as OK!.
 int ButtonCount(Buttons buttons);
+// The button that the box's close box and Esc answer as: its cancel button, or the one OK of a
+// box that has no other; 0 when the set has none (Yes/No, Abort/Retry/Ignore: the box must be
+// answered by a button).
+int CancelButton(Buttons buttons);
 Icon IconFromCode(int code);        // out of range: Information!
 Buttons ButtonsFromCode(int code);  // out of range: OK!
 std::u16string_view IconName(Icon icon);        // "Information!"

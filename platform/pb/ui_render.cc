@@ -502,7 +502,9 @@ void DrawMessageBox(Canvas& c, const MessageBoxRecord& box, const Rect& over) {
   title.color = SystemRgb(kCaptionText);
   title.middle = true;
   c.Text({bar.x + 3, bar.y, bar.w - 24, bar.h}, box.title, title);
-  DrawCloseBox(c, {bar.x + bar.w - 18, bar.y + 2, 16, 14}, "");
+  // Marked when it answers the box (as its cancel button), so that the page sends that answer.
+  DrawCloseBox(c, {bar.x + bar.w - 18, bar.y + 2, 16, 14},
+               CancelButton(box.buttons) != 0 ? " data-boxclose" : "");
 
   const int top = kFrame + kCaption + 1;
   if (icon) {

@@ -267,6 +267,7 @@ TEST_F(ViewsTest, DescribeAnswersTheLook) {
       {u"d_tables", u"DataWindow.Header.Height DataWindow.Detail.Height DataWindow.Color",
        u"116\n84\n16777215"},
       {u"d_tables", u"cat.X cat.Width cname.X cname.Width", u"9\n347\n366\n640"},
+      {u"d_dealitem", u"content.Alignment rowcount.Alignment", u"0\n1"},
       {u"d_tables", u"rowcount.X rowcount.Width rowcount1.X rowcount1.Width",
        u"1015\n178\n1202\n201"},
       {u"d_tables", u"issave1.X issave1.Width issave3.X issave3.Width compute_2.X compute_2.Width",

@@ -61,6 +61,16 @@ TEST_F(ClientUiTest, MainWindowOpensRegisteredMenuEntries) {
   EXPECT_EQ(frame->last_opened()->ClassName(), u"w_probe_a");
   EXPECT_EQ(frame->last_opened()->ParentWindow().get(), frame.get());
   EXPECT_TRUE(frame->GetActiveSheet().Is(frame->last_opened().get()));
+  // Opened again while open, the sheet comes to the front: no second one.
+  const pb::ui::Window* first = frame->last_opened().get();
+  pb::ui::Ref<pb::ui::Window> other = pb::ui::OpenSheet<pb::ui::Window>(*frame, u"w_other");
+  EXPECT_TRUE(frame->GetActiveSheet().Is(other.get()));
+  EXPECT_EQ(frame->wf_open(u" 7"), 1);
+  EXPECT_TRUE(frame->GetActiveSheet().Is(first));
+  EXPECT_EQ(frame->last_opened().get(), first);
+  int probes = 0;
+  for (pb::ui::Window* w : rt->windows()) probes += w->IsOpen() && w->ClassName() == u"w_probe_a";
+  EXPECT_EQ(probes, 1);
   for (std::u16string_view bad : {u"8", u"9", u"10", u"x7", u"", u"7 or 1=1"}) {
     EXPECT_EQ(frame->wf_open(bad), -1) << std::string(bad.begin(), bad.end());
   }

@@ -163,8 +163,18 @@ int w_main::wf_open(std::u16string_view contentid) {
   if (row <= 0) return -1;
   const pb::Value para = ids_menu->GetItemString(row, u"stringpara");
   if (para.is_null()) return -1;
-  const auto it = WindowClasses().find(pb::ui::LowerName(pb::Trim(para.text())));
+  const std::u16string name = pb::ui::LowerName(pb::Trim(para.text()));
+  const auto it = WindowClasses().find(name);
   if (it == WindowClasses().end()) return -1;
+  // A sheet of that window already open comes to the front instead of a second one.
+  for (pb::ui::Window* w : pb::ui::Runtime::Current().windows()) {
+    if (w->IsOpen() && w->ParentWindow().get() == this &&
+        pb::ui::LowerName(w->ClassName()) == name) {
+      w->Activate();
+      last_opened_ = pb::ui::Ref<pb::ui::Window>(w);
+      return 1;
+    }
+  }
   std::unique_ptr<pb::ui::Window> sheet = it->second();
   AddCorrectionEvents(*sheet);
   last_opened_ = pb::ui::Ref<pb::ui::Window>(&pb::ui::OpenWindow(std::move(sheet), nullptr, this));

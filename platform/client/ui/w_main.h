@@ -65,9 +65,9 @@ class w_main : public pb::ui::Window {
   // issingle, toolbarstatus, systype; retrieved on sqlca by the open event, in contentid order.
   std::unique_ptr<pb::DwEngine> ids_menu;
 
-  // Opens the entry whose contentid is `contentid` (decimal text) as a sheet of this frame.
-  // Returns 1; -1 when the text is no number, no entry has that id, or its window is not
-  // registered.
+  // Opens the entry whose contentid is `contentid` (decimal text) as a sheet of this frame, or
+  // activates the sheet of that window when one is open already. Returns 1; -1 when the text
+  // is no number, no entry has that id, or its window is not registered.
   int wf_open(std::u16string_view contentid);
   // The sheet wf_open opened last (invalid when none or closed).
   pb::ui::Ref<pb::ui::Window> last_opened() const { return last_opened_; }

@@ -229,7 +229,10 @@ desktop.addEventListener("click", (ev) => {
   }
   if (control.hasAttribute("data-edit")) { openEdit(win, control); return; }
   const action = { do: "click", ...target(win, control) };
-  if (isDataWindow(control)) Object.assign(action, { row: rowAt(ev.target, control) }, pointer(ev, control));
+  if (isDataWindow(control)) {
+    Object.assign(action, { row: rowAt(ev.target, control) }, pointer(ev, control));
+    keyList = target(win, control);
+  }
   const cell = action.row > 0 ? dropDownAt(ev, control, action.row) : null;
   const clicked = act(action);
   // The click comes first, as on the platform; the list opens over the cell as drawn after it.
@@ -354,8 +357,15 @@ function openDropDown(win, id, row, column) {
   select.focus();
 }
 
-// Enter answers a waiting box with its default button, wherever the focus is.
+// Enter answers a waiting box with its default button, wherever the focus is; Esc answers it as
+// its close box does (the server knows which button that is).
 document.addEventListener("keydown", (ev) => {
+  if (!document.querySelector("#boxlayer .box")) return;
+  if (ev.key === "Escape") {
+    ev.preventDefault();
+    act({ do: "answer", cancel: true });
+    return;
+  }
   if (ev.key !== "Enter" || document.activeElement?.closest?.("#boxlayer button")) return;
   const chosen = document.querySelector("#boxlayer button[data-default]");
   if (!chosen) return;
@@ -364,8 +374,24 @@ document.addEventListener("keydown", (ev) => {
 });
 
 document.addEventListener("click", (ev) => {
+  if (ev.target.closest("#boxlayer [data-boxclose]")) { act({ do: "answer", cancel: true }); return; }
   const b = ev.target.closest("#boxlayer button[data-button]");
   if (b) act({ do: "answer", button: Number(b.dataset.button) });
+});
+
+// The keys that move a list's current row act on the list the person clicked last; the server
+// moves it as a click on the new row would.
+let keyList = null;  // { window, control }
+const rowKeys = { ArrowUp: "up", ArrowDown: "down", PageUp: "pageup", PageDown: "pagedown", Home: "home", End: "end" };
+document.addEventListener("keydown", (ev) => {
+  const key = rowKeys[ev.key];
+  if (!key || !keyList || document.querySelector("#boxlayer, #popuplayer")) return;
+  if (document.activeElement?.closest?.("input, select, textarea")) return;
+  const win = desktop.querySelector(`.win[data-window="${keyList.window}"]`);
+  const control = win && win.querySelector("#" + CSS.escape(keyList.control));
+  if (!control || win.classList.contains("covered")) return;
+  ev.preventDefault();
+  act({ do: "key", ...keyList, key, page: rowsShown(control).page });
 });
 
 // After each drawing: windows stack in the order listed (the active sheet last, on top), and a
