@@ -49,12 +49,21 @@ std::string Place(const Rect& r) {
          ";height:" + Px(std::max(r.h, 0)) + ";";
 }
 
-std::string FontFamily(std::u16string_view face) {
+// The Ming face draws 宋体 closest, but from bitmaps up to about 16 pixels, which a browser does
+// not embolden: bold text takes a Song face that has a bold of its own first. Names are quoted
+// with ' as the family goes into a style attribute quoted with ".
+std::string FontFamily(std::u16string_view face, std::int32_t weight) {
   static constexpr std::u16string_view kSong[] = {u"宋体", u"新宋体", u"SimSun", u"NSimSun"};
-  const std::string quoted = "\"" + Escape(face) + "\"";
-  for (std::u16string_view s : kSong)
-    if (face == s) return quoted + ",SimSun,\"AR PL UMing CN\",serif";
-  return quoted + ",Arial,\"DejaVu Sans\",\"AR PL UMing CN\",sans-serif";
+  const bool bold = weight >= 600;
+  const std::string quoted = "'" + Escape(face) + "'";
+  for (std::u16string_view s : kSong) {
+    if (face == s) {
+      return quoted + (bold ? ",SimSun,'Noto Serif CJK SC','AR PL UMing CN',serif"
+                            : ",SimSun,'AR PL UMing CN',serif");
+    }
+  }
+  return quoted + (bold ? ",Arial,'DejaVu Sans','Noto Sans CJK SC','AR PL UMing CN',sans-serif"
+                        : ",Arial,'DejaVu Sans','AR PL UMing CN',sans-serif");
 }
 
 std::string Escape(std::u16string_view text) {
@@ -126,7 +135,9 @@ void Canvas::Text(const Rect& r, std::u16string_view text, const TextStyle& s,
     out_ += "\"";
   }
   out_ += " style=\"" + Place(r);
-  if (s.face != u"宋体") out_ += "font-family:" + FontFamily(s.face) + ";";
+  if (s.face != u"宋体" || s.weight >= 600) {
+    out_ += "font-family:" + FontFamily(s.face, s.weight) + ";";
+  }
   out_ += "font-size:" + Px(s.pixels) + ";";
   if (s.weight != 400) out_ += "font-weight:" + std::to_string(s.weight) + ";";
   // Lines of wrapped text follow each other at the character height, as the platform spaces

@@ -43,8 +43,9 @@ struct TextStyle {
 };
 
 // The CSS font family for a face name: the face itself first, then the fonts of this machine
-// that draw it closest (the Song faces by a Ming face, the sans faces by a sans face).
-std::string FontFamily(std::u16string_view face);
+// that draw it closest (the Song faces by a Ming face, the sans faces by a sans face); for a
+// bold weight (600 and more) first a face that has a bold of its own at every size.
+std::string FontFamily(std::u16string_view face, std::int32_t weight = 400);
 
 // Text as HTML character data (&, <, > and " escaped), UTF-8.
 std::string Escape(std::u16string_view text);

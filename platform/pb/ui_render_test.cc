@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/pb/dw_registry.h"
@@ -120,6 +121,33 @@ TEST_F(RenderTest, HiddenControlsAreLeftOutAndTheFirstControlIsOnTop) {
   ASSERT_NE(ln, std::string::npos);
   EXPECT_LT(r, ln);
   EXPECT_LT(ln, gb);
+}
+
+// The Ming face draws 宋体 from bitmaps at the small sizes, which take no bold: a bold text names
+// a Song face with a bold of its own before it; a normal text keeps the page's own face.
+TEST_F(RenderTest, BoldTextTakesAFaceThatHasABold) {
+  Window w(u"w_bold");
+  w.SetWidth(1000);
+  w.SetHeight(400);
+  for (auto [name, text, weight] :
+       {std::tuple{u"st_bold", u"加粗", 700}, {u"st_plain", u"常规", 400}}) {
+    auto& st = w.controls().Add<StaticText>(name);
+    st.SetGeometry(0, weight == 700 ? 0 : 100, 800, 60);
+    st.SetText(text);
+    st.SetFont(Song(9, weight));
+  }
+  const std::string page = RenderPage(w);
+  auto style_of = [&](const std::string& text) {
+    const auto at = page.find(">" + text + "<");
+    const auto open = page.rfind("<div", at);
+    return at == std::string::npos ? std::string() : page.substr(open, at - open);
+  };
+  const std::string bold = style_of("加粗"), plain = style_of("常规");
+  EXPECT_NE(bold.find("font-family:'宋体',SimSun,'Noto Serif CJK SC','AR PL UMing CN'"),
+            std::string::npos)
+      << bold;
+  EXPECT_NE(bold.find("font-weight:700"), std::string::npos) << bold;
+  EXPECT_EQ(plain.find("font-family"), std::string::npos) << plain;
 }
 
 TEST_F(RenderTest, WindowGeometryInPixels) {
