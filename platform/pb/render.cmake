@@ -1,5 +1,5 @@
 # The window renderer: a window of the window model drawn as one self-contained HTML page.
-add_library(pb_render ui_units.cc ui_color.cc ui_paint.cc ui_render.cc ui_render_dw.cc)
+add_library(pb_render ui_units.cc ui_color.cc ui_paint.cc ui_pictures.cc ui_render.cc ui_render_dw.cc)
 target_include_directories(pb_render PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pb_render PUBLIC pb_ui)
 dorvex_test(pb_render_test SOURCES ui_units_test.cc ui_render_test.cc LIBS pb_render)

@@ -9,6 +9,7 @@
 #include "platform/pb/ui_color.h"
 #include "platform/pb/ui_dwcontrol.h"
 #include "platform/pb/ui_paint.h"
+#include "platform/pb/ui_pictures.h"
 #include "platform/pb/ui_render_dw.h"
 #include "platform/pb/ui_tab.h"
 #include "platform/pb/ui_units.h"
@@ -171,7 +172,10 @@ void DrawPictureButton(Canvas& c, const PictureButton& b, const Rect& r) {
   const Value picture = b.GetProperty(u"picturename");
   const bool has_picture =
       !picture.is_null() && picture.kind() == Kind::Text && !picture.text().empty();
-  if (label.empty() && has_picture) label = PictureStem(picture.text());
+  // A picture of the installation is the button's face; its own text, if any, goes with it.
+  const Picture* art = has_picture ? FindPicture(picture.text()) : nullptr;
+  if (art != nullptr) label = b.Text();
+  if (label.empty() && has_picture && art == nullptr) label = PictureStem(picture.text());
   TextStyle s = StyleOf(b);
   // A disabled button is marked, so that the page sends no click from it, and its caption is
   // etched as the platform greys it: grey with a white copy one pixel down and right.
@@ -181,7 +185,14 @@ void DrawPictureButton(Canvas& c, const PictureButton& b, const Rect& r) {
           enabled ? "" : "text-shadow:1px 1px 0 " + CssColor(SystemRgb(kButtonHighlight)),
           enabled ? "" : " data-disabled");
   c.Button({0, 0, r.w, r.h}, label, s, false);
-  if (has_picture) {
+  if (art != nullptr) {
+    // Centred on the face, as the platform draws a picture; greyed on a disabled button.
+    const Rect at{(r.w - art->width) / 2, (r.h - art->height) / 2, art->width, art->height};
+    c.Raw("<svg class=\"b\" style=\"" + paint::Place(at) +
+          (enabled ? "" : "filter:grayscale(1);opacity:.5") + "\" width=\"" +
+          std::to_string(art->width) + "\" height=\"" + std::to_string(art->height) + "\">" +
+          art->svg + "</svg>\n");
+  } else if (has_picture) {
     // Where the picture would be: a dashed frame inside the face.
     c.Raw("<div class=\"b\" style=\"" + paint::Place(Inset({0, 0, r.w, r.h}, 4)) +
           "border:1px dashed " + CssColor(SystemRgb(kButtonShadow)) + "\"></div>\n");

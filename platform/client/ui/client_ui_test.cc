@@ -1,5 +1,5 @@
 // Tests of the client's window objects: the work parameters, the frame's menu and wf_open, the
-// toolbar log, the class scripts that run before a window's, and the record pages.
+// toolbar log, the class scripts that run before a window's, the record pages and the pictures.
 #include <gtest/gtest.h>
 
 #include "platform/client/ui/globals.h"
@@ -9,6 +9,7 @@
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/ui_app.h"
+#include "platform/pb/ui_render.h"
 
 namespace client {
 namespace {
@@ -163,6 +164,48 @@ TEST_F(ClientUiTest, DwInitBindsAControlWithAView) {
   dw.SetDataObject(u"d_pg");
   EXPECT_EQ(gf_dwinit(dw), 1);
   EXPECT_EQ(dw.engine().Retrieve(), 1);
+}
+
+// The client's three pictures draw inline on their buttons, each with its word, instead of the
+// file's name in the frame of a picture that is missing; a page still fetches nothing.
+TEST_F(ClientUiTest, TheInstallationsPicturesDrawInline) {
+  struct Case {
+    const char16_t* file;
+    const char* word;
+    const char* stem;
+  };
+  for (const Case& c :
+       {Case{u"bmp\\cb_Check.bmp", "检查", "cb_Check"}, Case{u"bmp\\cb_ok.bmp", "确定", "cb_ok"},
+        Case{u"BMP/CB_CANCEL.BMP", "取消", "CB_CANCEL"}}) {
+    SCOPED_TRACE(c.word);
+    pb::ui::Window w(u"w_pictures");
+    w.SetWidth(600);
+    w.SetHeight(300);
+    auto& b = w.controls().Add<uo_button>(u"cb_1");
+    b.SetGeometry(10, 10, 279, 96);
+    b.SetPicture(c.file);
+    b.SetToolTip(u"提示");
+    const std::string page = pb::ui::RenderPage(w);
+    const auto svg = page.find("<svg", page.find("id=\"cb_1\""));
+    ASSERT_NE(svg, std::string::npos);
+    EXPECT_NE(page.find(c.word, svg), std::string::npos);
+    EXPECT_EQ(page.find(c.stem), std::string::npos);
+    EXPECT_EQ(page.find(">提示<"), std::string::npos) << "the picture stands for the tooltip";
+    EXPECT_EQ(page.find("dashed"), std::string::npos);
+    for (const char* fetch : {"src=", "href=", "url(", "<image"}) {
+      EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+    }
+    b.SetEnabled(false);
+    EXPECT_NE(pb::ui::RenderPage(w).find("grayscale"), std::string::npos);
+  }
+  // A file the installation does not hold keeps the frame with the file's name.
+  pb::ui::Window w(u"w_pictures");
+  auto& b = w.controls().Add<uo_button>(u"cb_2");
+  b.SetGeometry(10, 10, 279, 96);
+  b.SetPicture(u"bmp\\cb_none.bmp");
+  const std::string page = pb::ui::RenderPage(w);
+  EXPECT_NE(page.find("cb_none"), std::string::npos);
+  EXPECT_NE(page.find("dashed"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // uo_button (see uo_button.h).
 #include "platform/client/ui/uo_button.h"
 
+#include "platform/client/ui/pictures.h"
+
 namespace client {
 
 uo_button::uo_button() : pb::ui::PictureButton(u"uo_button") {
@@ -11,6 +13,8 @@ uo_button::uo_button() : pb::ui::PictureButton(u"uo_button") {
 }
 
 void uo_button::SetPicture(std::u16string_view file) {
+  // The files a button names are the installation's: they are there before it is drawn.
+  RegisterClientPictures();
   SetProperty(u"picturename", pb::Value::Text(std::u16string(file)));
 }
 
