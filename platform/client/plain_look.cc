@@ -1,8 +1,8 @@
 // The plain look of the client's record views (see plain_look.h).
 //
-// Widths are estimates in PowerBuilder units for 9-point 宋体: a Chinese character takes about
-// 55 units, a Latin letter or digit about 28. They only need to keep every header and a typical
-// value readable; a user of the client can resize the columns.
+// Widths are estimates in PowerBuilder units for 9-point 宋体 (pb::EstimatedTextWidth): a Chinese
+// character takes about 55 units, a Latin letter or digit about 28. They keep every header and a
+// typical value readable; a list's text columns then grow to their values once retrieved.
 #include "platform/client/plain_look.h"
 
 #include <algorithm>
@@ -11,17 +11,15 @@
 namespace client {
 namespace {
 
-constexpr std::int32_t kWide = 55;    // one Chinese character
 constexpr std::int32_t kNarrow = 28;  // one Latin letter or digit
-constexpr std::int32_t kPad = 18;
+constexpr std::int32_t kPad = pb::kFitPad;
 constexpr std::int32_t kMaxWidth = 900;
+// The widest a list's text column grows to fit its values (about 32 Chinese characters); the
+// horizontal scroll bar shows the rest of the row.
+constexpr std::int32_t kMaxFitWidth = 1800;
 constexpr std::int32_t kGap = 9;
 
-std::int32_t TextWidth(std::u16string_view s) {
-  std::int32_t w = 0;
-  for (char16_t c : s) w += c >= 0x2E80 ? kWide : kNarrow;
-  return w + kPad;
-}
+std::int32_t TextWidth(std::u16string_view s) { return pb::EstimatedTextWidth(s) + kPad; }
 
 // Room for a typical value of the column's type.
 std::int32_t ValueWidth(const pb::DwColumn* c) {
@@ -110,6 +108,12 @@ void GivePlainLook(pb::DwDefinition& def) {
       v.color = {u"0", u""};
       v.alignment = IsNumeric(f.column) ? pb::DwAlign::Right : pb::DwAlign::Left;
       if (f.column) v.tab_sequence = tab += 10;
+      // A text column takes the width of its values once it has rows: no address or number is
+      // cut at the typical width.
+      if (f.column && f.column->kind == pb::Kind::Text) {
+        v.fit_min = w;
+        v.fit_max = std::max(w, kMaxFitWidth);
+      }
       x += w + kGap;
     }
     return;

@@ -8,7 +8,9 @@
 #include "platform/client/record_types.h"
 #include "platform/client/views.h"
 #include "platform/pb/dw_describe.h"
+#include "platform/pb/dw_engine.h"
 #include "platform/pb/dw_format.h"
+#include "platform/pb/sql.h"
 #include "platform/pb/utf.h"
 
 namespace client {
@@ -91,6 +93,51 @@ TEST(PlainLook, DescribeAnswersTheGeneratedLook) {
             "0\n0\n5\n1");
   // The age field that findings of ages replay on is shown too.
   EXPECT_EQ(U8(pb::DescribeDefinition(*list, u"age.Visible age_t.Text")), "1\n年龄");
+}
+
+// A list's text column grows to its widest value once retrieved, up to a bound past which the
+// horizontal scroll bar shows the rest; the header over it and the columns right of it follow,
+// and a list that takes the rows by ShareData is fitted the same.
+TEST(PlainLook, TextColumnsFitTheirValuesWithinABound) {
+  pb::DwRegistry r;
+  ASSERT_GT(LoadRecordViews(r), 0);
+  const pb::DwDefinition* def = r.Find(u"d_ge_building");
+  ASSERT_NE(def, nullptr);
+  const std::int32_t laid_out = def->columns[std::size_t(def->FindColumn(u"address"))].look.width;
+  struct Case {
+    int chars;           // the longest address, in Chinese characters
+    std::int32_t width;  // the address column's width after Retrieve
+  };
+  const std::u16string road = u"南";
+  for (const Case& c : {Case{1, laid_out}, Case{15, 15 * 55 + 18}, Case{40, 1800}}) {
+    SCOPED_TRACE(c.chars);
+    pb::Transaction db;
+    ASSERT_EQ(db.Connect(":memory:", true), 0);
+    ASSERT_GE(db.Execute(u"CREATE TABLE tc_ge_building (buildingid INTEGER, buildingname TEXT,"
+                         u" address TEXT, floorcount INTEGER, commno TEXT, issave INTEGER)"),
+              0);
+    std::u16string address;
+    for (int i = 0; i < c.chars; ++i) address += road;
+    ASSERT_GE(db.Execute(u"INSERT INTO tc_ge_building VALUES (1, 'A', '" + address +
+                         u"', 3, '1', 0), (2, 'B', '北', 4, '1', 0)"),
+              0);
+    pb::DwEngine dw(&r), shown(&r);
+    ASSERT_EQ(dw.SetDataObject(u"d_ge_building"), 1);
+    ASSERT_EQ(shown.SetDataObject(u"d_ge_building"), 1);
+    dw.SetTransObject(&db);
+    ASSERT_EQ(dw.Retrieve(), 2);
+    ASSERT_EQ(dw.ShareData(shown), 1);
+    for (const pb::DwEngine* e : {&dw, &shown}) {
+      const pb::DwDefinition& d = *e->definition();
+      const pb::DwLook& a = d.columns[std::size_t(d.FindColumn(u"address"))].look;
+      const pb::DwLook& h = d.texts[std::size_t(d.FindText(u"address_t"))].look;
+      const pb::DwLook& next = d.columns[std::size_t(d.FindColumn(u"floorcount"))].look;
+      EXPECT_EQ(a.width, c.width);
+      EXPECT_EQ(h.width, a.width);
+      EXPECT_EQ(next.x, a.x + a.width + 9);
+      EXPECT_EQ(d.texts[std::size_t(d.FindText(u"floorcount_t"))].look.x, next.x);
+    }
+  }
 }
 
 TEST(PlainLook, AViewWithALookOfItsOwnKeepsIt) {

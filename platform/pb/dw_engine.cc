@@ -159,7 +159,46 @@ void DwEngine::AttachRows(std::shared_ptr<DwRows> rows) {
   rows_->engines.push_back(this);
   current_ = 0;
   ClampCurrent();
+  FitWidths();
   if (events.rowsreplaced) events.rowsreplaced();
+}
+
+// The rows measured per fitted column: a list longer than this is fitted to its first rows, so
+// that a retrieve of a million rows does not format every value once more.
+constexpr long kFitRows = 20000;
+
+void DwEngine::FitWidths() {
+  if (!def_ || !rows_) return;
+  const long n = std::min(RowCount(), kFitRows);
+  for (std::size_t i = 0; i < def_->columns.size(); ++i) {
+    DwLook& look = def_->columns[i].look;
+    if (!look.placed || look.fit_max <= 0) continue;
+    std::int32_t w = look.fit_min;
+    for (long row = 1; row <= n && w < look.fit_max; ++row) {
+      w = std::max(w, EstimatedTextWidth(GetDisplayText(row, int(i) + 1)) + kFitPad);
+    }
+    w = std::min(w, look.fit_max);
+    const std::int32_t delta = w - look.width, right = look.x + look.width, x = look.x;
+    if (delta == 0) continue;
+    // Everything right of the column moves by the change; its header, over it, takes its width.
+    auto move = [&](DwLook& l) {
+      if (l.x >= right) l.x += delta;
+    };
+    for (auto& c : def_->columns) move(c.look);
+    for (auto& c : def_->computes) move(c.look);
+    for (auto& t : def_->texts) {
+      if (t.look.band == DwBand::Header && t.look.x == x && t.look.width == look.width) {
+        t.look.width = w;
+      } else {
+        move(t.look);
+      }
+    }
+    for (auto& ln : def_->lines) {
+      if (ln.x1 >= right) ln.x1 += delta;
+      if (ln.x2 >= right) ln.x2 += delta;
+    }
+    look.width = w;
+  }
 }
 
 void DwEngine::RowsReplaced() {

@@ -204,6 +204,8 @@ class DwEngine {
   void DetachRows();
   // Runs rowsreplaced on every engine of the rows.
   void RowsReplaced();
+  // Sizes the columns whose width follows their values (DwLook::fit_max) to the rows.
+  void FitWidths();
   // Slot of `row` in `buf`, or -1.
   std::int64_t Slot(long row, DwBuffer buf) const;
   // Column index: columns first, then computed fields; -1 when none.

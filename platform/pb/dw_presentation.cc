@@ -40,6 +40,12 @@ std::optional<std::size_t> IndexOf(const std::array<std::u16string_view, N>& nam
 
 std::u16string_view BandName(DwBand b) { return kBands[std::size_t(b)]; }
 
+std::int32_t EstimatedTextWidth(std::u16string_view text) {
+  std::int32_t w = 0;
+  for (char16_t c : text) w += c >= 0x2E80 ? 55 : 28;
+  return w;
+}
+
 std::optional<DwBand> BandOfName(std::u16string_view name) {
   for (std::size_t i = 0; i < kBands.size(); ++i)
     if (SameName(kBands[i], name)) return DwBand(i);

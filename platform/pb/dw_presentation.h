@@ -67,6 +67,10 @@ struct DwLook {
   DwBorder border = DwBorder::None;
   DwPropValue visible{u"1", u""};
   std::int32_t tab_sequence = 0;  // columns only; 0: not in the tab order
+  // A column whose width follows its values (fit_max > 0): after Retrieve, and when it takes
+  // another engine's rows by ShareData, it is as wide as its widest value within [fit_min,
+  // fit_max] (EstimatedTextWidth and the fit pad), and the objects right of it move along.
+  std::int32_t fit_min = 0, fit_max = 0;
 
   friend bool operator==(const DwLook&, const DwLook&) = default;
 };
@@ -111,6 +115,12 @@ struct DwBands {
 
   friend bool operator==(const DwBands&, const DwBands&) = default;
 };
+
+// The width of `text` in units, estimated for 9-point 宋体: a full-width character about 55
+// units, any other about 28.
+std::int32_t EstimatedTextWidth(std::u16string_view text);
+// The room a fitted column keeps beside its widest value (its box's inset and padding).
+inline constexpr std::int32_t kFitPad = 18;
 
 // Names as Describe answers them and the files spell them ("header", "detail", ...).
 std::u16string_view BandName(DwBand b);

@@ -246,6 +246,7 @@ long DwEngine::Retrieve(std::span<const Value> args) {
   if (!compiled_->sort.empty()) Sort();
   for (DwEngine* e : r.engines) e->current_ = 0;
   ClampCurrent();
+  for (DwEngine* e : r.engines) e->FitWidths();
   if (!had_rows && RowCount() > 0) RowsArrived(had_rows);
   return RowCount();
 }
