@@ -2,11 +2,14 @@
 """A clerk's session with dorvex ui in a real browser.
 
 Seeds a small demo community on the demo's day, starts `dorvex ui` on it, opens the printed
-address in headless Chromium and works as a clerk would: answers the reminder's box, works in a
-second dorvex ui in another tab of the same browser and reloads the first, opens the check window from the module menu, picks batch 1 from the batch window's drop-down and runs the
-check on it, answers the rate's box, looks at findings and items, resizes the window, runs the
-pending scan, picks a category, corrects identity-card numbers from the right-click menu and
-closes the sheets from the toolbar. After each step it asserts what the clerk sees (captions, rows, boxes) and keeps a
+address in headless Chromium and works as a clerk would: answers the reminder's box by Esc, works
+in a second dorvex ui in another tab of the same browser and reloads the first, opens the check
+window from the module menu, picks batch 1 from the batch window's drop-down and runs the check
+on it, answers the rate's box by its close box, looks at findings and items (scrolled, then by
+the arrow keys, and the long addresses of the households), resizes the window, runs the pending
+scan (its box answered by Esc), picks a category, brings the sheets to the front from the menu,
+corrects identity-card numbers from the right-click menu and closes the sheets from the toolbar.
+After each step it asserts what the clerk sees (captions, rows, boxes) and keeps a
 screenshot, step-NN-name.png, in the output directory. At the end it stops the server with
 Ctrl-C and checks that it exits cleanly.
 
@@ -55,7 +58,9 @@ from selenium.common.exceptions import TimeoutException  # noqa: E402
 from selenium.webdriver import ActionChains  # noqa: E402
 from selenium.webdriver.chrome.options import Options  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 # The page's own view of itself, read in one round trip: each window by its outer control's
@@ -263,9 +268,13 @@ def reminder_box(s):
     box = s.until("the reminder's box", lambda p: p["box"])
     assert box["title"] == "待办事务提醒", box
     assert "待办" in box["text"], box
+    assert box["buttons"][-1].strip() == "取消", box
     s.shot("reminder")
-    s.answer(2)  # not now: the clerk starts with the check
-    s.until("the reminder answered", lambda p: p["box"] is None)
+    # Not now: the clerk starts with the check. Esc answers as the box's cancel button, and the
+    # pending window stays closed.
+    s.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+    snap = s.until("the reminder answered", lambda p: p["box"] is None and p)
+    assert "w_waitdeal" not in snap["windows"], snap["windows"]
 
 
 def second_session(s):
@@ -370,7 +379,9 @@ def rate_box(s):
                   and p["box"], RUN_WAIT)
     assert box["title"] == "提示信息" and re.fullmatch(r"数据合格率为[\d.]+!", box["text"]), box
     s.shot("rate-box")
-    s.answer(1)
+    # The box's close box answers it as its one button does.
+    s.press("the box's close box", lambda: s.driver.find_element(
+        By.CSS_SELECTOR, "#boxlayer .box [data-boxclose]"))
     snap = s.until("the rate's box answered", lambda p: p["box"] is None and p)
     assert box["text"] == "数据合格率为%s!" % text(snap, "w_dorvex", "sle_degree"), box
 
@@ -409,18 +420,71 @@ def click_finding(s):
     title, count = caption(snap)
     assert title == before[0] and count > 0, (before, caption(snap))
     assert rows(snap, "w_dorvex", "dw_content")
+    # The finding's records start at their first row, wherever the clerk had scrolled.
+    s.until("the finding's records from their first row",
+            lambda p: first_row(p, "w_dorvex", "dw_content") == 1)
     s.shot("finding")
+
+
+def first_row(snap, window, control):
+    shown = rows(snap, window, control)
+    return min(r["row"] for r in shown) if shown else None
+
+
+def page_down_records(s):
+    # The clerk scrolls the first item's records down by the wheel: the page shows later rows.
+    def wheel(p):
+        if (first_row(p, "w_dorvex", "dw_content") or 0) > 3:
+            return True
+        try:
+            ActionChains(s.driver).scroll_from_origin(
+                ScrollOrigin.from_element(s.element("w_dorvex", "dw_content")), 0, 100).perform()
+        except (StaleElementReferenceException, NoSuchElementException):
+            pass
+        return False
+
+    s.until("the records paged down", wheel)
+    s.shot("records-paged-down")
 
 
 def select_other_item(s):
     snap = s.snapshot()
     items = rows(snap, "w_dorvex", "dw_head")
-    assert len(items) >= 2, items
+    assert len(items) >= 3, items
     s.click("w_dorvex", "dw_head", items[1]["row"])
     snap = s.until("another item's records",
                    lambda p: caption(p) and caption(p)[0] != s.first_item and p)
     assert caption(snap)[0] in items[1]["cells"], (caption(snap), items[1]["cells"])
+    # Other records start at their first row, wherever the clerk had scrolled the last ones.
+    assert first_row(snap, "w_dorvex", "dw_content") == 1, rows(snap, "w_dorvex", "dw_content")
     s.shot("other-item")
+    # The arrow keys move the item list's current row as a click on the next row does: the next
+    # item opens; Home goes back to the first.
+    s.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_DOWN)
+    snap = s.until("the next item by the arrow key",
+                   lambda p: caption(p) and caption(p)[0] in items[2]["cells"] and p)
+    assert any(r["selected"] and r["row"] == items[2]["row"]
+               for r in rows(snap, "w_dorvex", "dw_head")), rows(snap, "w_dorvex", "dw_head")
+    assert first_row(snap, "w_dorvex", "dw_content") == 1
+    s.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.HOME)
+    s.until("the first item by Home", lambda p: caption(p) and caption(p)[0] == s.first_item)
+    s.shot("keys")
+
+
+def long_addresses(s):
+    # The households' addresses are long: the list's text columns are as wide as their values
+    # (no cell cuts its text), the horizontal scroll bar showing the rest of the row.
+    snap = s.snapshot()
+    households = row_with(snap, "w_dorvex", "dw_head", "户籍信息")
+    assert households, rows(snap, "w_dorvex", "dw_head")
+    s.click("w_dorvex", "dw_head", households["row"])
+    s.until("the households' records", lambda p: caption(p) and caption(p)[0] == "户籍信息"
+            and rows(p, "w_dorvex", "dw_content"))
+    cut = s.driver.execute_script(
+        "return [...document.querySelectorAll('#dw_content [data-row] .t')]"
+        ".filter((t) => t.scrollWidth > t.clientWidth + 1).map((t) => t.textContent)")
+    s.shot("addresses")
+    assert not cut, "cells cut their text: %s" % cut[:5]
 
 
 def resize_window(s):
@@ -448,7 +512,8 @@ def pending_scan(s):
     box = s.until("the scan's total", lambda p: p["box"] and p["box"]["text"].startswith("待办数量为")
                   and p["box"], RUN_WAIT)
     s.shot("pending-total")
-    s.answer(1)
+    # Esc answers the box as its close box would: its one button.
+    s.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
     snap = s.until("the categories", lambda p: p["box"] is None
                    and rows(p, "w_waitdeal", "dw_detail") and text(p, "w_waitdeal", "sle_degree")
                    and p)
@@ -469,6 +534,22 @@ def click_category(s):
                    and p)
     assert len(rows(snap, "w_waitdeal", "dw_content")) >= min(count, 5), snap
     s.shot("category")
+
+
+def menu_brings_a_sheet_up(s):
+    # Opened from the menu while open, a window comes to the front: no second one.
+    def on_top(name):
+        def test(p):
+            wins = s.driver.find_elements(By.CSS_SELECTOR, "#desktop > .win")
+            named = [w for w in wins if w.find_elements(By.CSS_SELECTOR, ":scope > #" + name)]
+            top = max(wins, key=lambda w: int(w.value_of_css_property("z-index") or 0))
+            return len(named) == 1 and top == named[0]
+        return test
+    s.menu("数据质量检查")
+    s.until("the check window in front", on_top("w_dorvex"))
+    s.menu("待办事务")
+    s.until("the pending window in front again", on_top("w_waitdeal"))
+    assert s.snapshot()["status"] == ""
 
 
 def correct_cards(s):
@@ -545,8 +626,9 @@ def server_ends(s):
 
 
 STEPS = [reminder_box, second_session, open_check_window, click_check, confirm_batch, rate_box,
-         narrowed_and_first_page, click_finding, select_other_item, resize_window, pending_scan,
-         click_category, correct_cards, toolbar_close, server_ends]
+         narrowed_and_first_page, page_down_records, click_finding, select_other_item,
+         long_addresses, resize_window, pending_scan, click_category, menu_brings_a_sheet_up,
+         correct_cards, toolbar_close, server_ends]
 
 
 def main():
