@@ -84,7 +84,9 @@ int RunUi(const UiOptions& o) {
   };
   live.open_entry = [](const std::string& entry) {
     client::w_main* frame = client::MainWindow();
-    return frame ? frame->wf_open(pb::Utf8ToUtf16(entry)) : -1;
+    // An entry that opens nothing has said so in its box: the action itself went through.
+    if (frame != nullptr) frame->OpenMenuEntry(pb::Utf8ToUtf16(entry));
+    return frame != nullptr ? 1 : -1;
   };
   live.menu = [] {
     client::w_main* frame = client::MainWindow();

@@ -8,8 +8,9 @@ window from the module menu, picks batch 1 from the batch window's drop-down and
 on it, answers the rate's box by its close box, looks at findings and items (scrolled, then by
 the arrow keys, and the long addresses of the households), resizes the window, runs the pending
 scan (its box answered by Esc), picks a category, brings the sheets to the front from the menu,
-corrects identity-card numbers from the right-click menu and closes the sheets from the toolbar.
-After each step it asserts what the clerk sees (captions, rows, boxes) and keeps a
+corrects identity-card numbers from the right-click menu, closes the sheets from the toolbar and
+opens the record page of a menu entry. After each step it asserts what the clerk sees (captions,
+rows, boxes) and keeps a
 screenshot, step-NN-name.png, in the output directory. At the end it stops the server with
 Ctrl-C and checks that it exits cleanly.
 
@@ -613,6 +614,21 @@ def toolbar_close(s):
     s.shot("sheets-closed")
 
 
+def other_menu_entries(s):
+    # A record type's entry opens its record page with its rows; an entry with nothing to open
+    # says so in the client's box.
+    s.menu("楼房信息")
+    snap = s.until("the buildings' page", lambda p: len(rows(p, "w_records", "dw_1")) > 5 and p)
+    assert "w_dorvex" not in snap["windows"], snap["windows"]
+    s.shot("record-page")
+    s.menu("社会服务统计")
+    box = s.until("the box of an entry that opens nothing", lambda p: p["box"])
+    assert box["text"] == "该菜单项没有可以打开的窗口！", box
+    assert s.snapshot()["status"] == ""
+    s.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+    s.until("the box answered", lambda p: p["box"] is None)
+
+
 def server_ends(s):
     s.server.send_signal(signal.SIGINT)
     try:
@@ -628,7 +644,7 @@ def server_ends(s):
 STEPS = [reminder_box, second_session, open_check_window, click_check, confirm_batch, rate_box,
          narrowed_and_first_page, page_down_records, click_finding, select_other_item,
          long_addresses, resize_window, pending_scan, click_category, menu_brings_a_sheet_up,
-         correct_cards, toolbar_close, server_ends]
+         correct_cards, toolbar_close, other_menu_entries, server_ends]
 
 
 def main():

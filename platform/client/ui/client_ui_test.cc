@@ -7,6 +7,7 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
+#include "platform/client/ui/w_records.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_render.h"
@@ -77,6 +78,42 @@ TEST_F(ClientUiTest, MainWindowOpensRegisteredMenuEntries) {
   }
   pb::ui::Close(*frame);
   EXPECT_EQ(MainWindow(), nullptr);
+}
+
+// An entry of a record type opens its record page, retrieved, and brings it up when open; an
+// entry that opens nothing says so in the client's box.
+TEST_F(ClientUiTest, MenuEntriesOfRecordTypesOpenTheirRecordPages) {
+  ASSERT_GE(sqlca.Execute(u"CREATE TABLE tc_ge_building (buildingid INTEGER, buildingname TEXT)"),
+            0);
+  ASSERT_GE(sqlca.Execute(u"INSERT INTO tc_ge_building VALUES (1, '一号楼'), (2, '二号楼')"), 0);
+  ASSERT_GE(
+      sqlca.Execute(u"INSERT INTO ts_sysinfo (contentid, stringpara) VALUES (10, 'GE_BUILDING')"),
+      0);
+  pb::DwRegistry::Global().RegisterText(
+      "datawindow d_ge_building\nstyle grid\nsource select\nselect \"SELECT "
+      "tc_ge_building.buildingid, tc_ge_building.buildingname FROM tc_ge_building\"\n"
+      "column buildingid\n type long\n at 9 4 300 76\ncolumn buildingname\n type char(50)\n"
+      " at 318 4 500 76\n");
+  pb::ui::Ref<w_main> frame = pb::ui::Open<w_main>();
+  ASSERT_EQ(frame->wf_open(u"10"), 1);
+  auto* records = dynamic_cast<w_records*>(frame->last_opened().get());
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records->ParentWindow().get(), frame.get());
+  ASSERT_TRUE(records->page.IsValid());
+  EXPECT_EQ(records->page->dw_1->DataObject(), u"d_ge_building");
+  EXPECT_EQ(records->page->dw_1->engine().RowCount(), 2);
+  EXPECT_EQ(records->tab_1->SelectedTab(), 1);
+  pb::ui::OpenSheet<pb::ui::Window>(*frame, u"w_other");
+  EXPECT_EQ(frame->wf_open(u"10"), 1);
+  EXPECT_TRUE(frame->GetActiveSheet().Is(records));
+  int sheets = 0;
+  for (pb::ui::Window* w : rt->windows()) sheets += w->IsOpen() && w->ClassName() == u"w_records";
+  EXPECT_EQ(sheets, 1);
+
+  EXPECT_EQ(frame->OpenMenuEntry(u"8"), -1);
+  ASSERT_EQ(rt->message_boxes().records().size(), 1u);
+  EXPECT_EQ(rt->message_boxes().records()[0].text, u"该菜单项没有可以打开的窗口！");
+  pb::ui::Close(*frame);
 }
 
 TEST_F(ClientUiTest, ToolbarKeepsEveryCall) {

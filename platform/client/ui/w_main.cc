@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/client/record_types.h"
 #include "platform/client/ui/corrections.h"
 #include "platform/client/ui/globals.h"
+#include "platform/client/ui/w_records.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
@@ -165,7 +167,7 @@ int w_main::wf_open(std::u16string_view contentid) {
   if (para.is_null()) return -1;
   const std::u16string name = pb::ui::LowerName(pb::Trim(para.text()));
   const auto it = WindowClasses().find(name);
-  if (it == WindowClasses().end()) return -1;
+  if (it == WindowClasses().end()) return OpenRecords(name);
   // A sheet of that window already open comes to the front instead of a second one.
   for (pb::ui::Window* w : pb::ui::Runtime::Current().windows()) {
     if (w->IsOpen() && w->ParentWindow().get() == this &&
@@ -179,6 +181,29 @@ int w_main::wf_open(std::u16string_view contentid) {
   AddCorrectionEvents(*sheet);
   last_opened_ = pb::ui::Ref<pb::ui::Window>(&pb::ui::OpenWindow(std::move(sheet), nullptr, this));
   return 1;
+}
+
+int w_main::OpenRecords(std::u16string_view key) {
+  const RecordType* type = FindRecordType(key);
+  if (type == nullptr) return -1;
+  for (pb::ui::Window* w : pb::ui::Runtime::Current().windows()) {
+    auto* open = dynamic_cast<w_records*>(w);
+    if (open != nullptr && open->IsOpen() && open->ParentWindow().get() == this &&
+        open->key() == type->key) {
+      open->Activate();
+      last_opened_ = pb::ui::Ref<pb::ui::Window>(open);
+      return 1;
+    }
+  }
+  last_opened_ = pb::ui::Ref<pb::ui::Window>(
+      &pb::ui::OpenWindow(std::make_unique<w_records>(*type), nullptr, this));
+  return 1;
+}
+
+int w_main::OpenMenuEntry(std::u16string_view contentid) {
+  if (wf_open(contentid) == 1) return 1;
+  pb::ui::MessageBox(u"提示", u"该菜单项没有可以打开的窗口！");
+  return -1;
 }
 
 w_main* MainWindow() {

@@ -6,7 +6,8 @@
 //
 // Windows are opened by the entry's window name (ts_sysinfo.stringpara) through a process-wide
 // registry of window classes, so that a library window (w_dorvex, w_waitdeal) becomes openable
-// by registering itself; an entry whose window is not registered opens nothing.
+// by registering itself; an entry of a record type opens that type's record page, any other
+// entry nothing.
 //
 // MainWindow() is the client's global `w_main`: the frame opened last while it is open, else
 // nullptr. Scripts that call into the frame test it first.
@@ -66,13 +67,19 @@ class w_main : public pb::ui::Window {
   std::unique_ptr<pb::DwEngine> ids_menu;
 
   // Opens the entry whose contentid is `contentid` (decimal text) as a sheet of this frame, or
-  // activates the sheet of that window when one is open already. Returns 1; -1 when the text
-  // is no number, no entry has that id, or its window is not registered.
+  // activates the sheet of that window when one is open already: a registered window, else the
+  // record page of the entry's record type (w_records). Returns 1; -1 when the text is no
+  // number, no entry has that id, or it names neither a registered window nor a record type.
   int wf_open(std::u16string_view contentid);
+  // The person's click on the module menu's entry: wf_open, and when that opens nothing, the
+  // client's box saying so. Returns wf_open's result.
+  int OpenMenuEntry(std::u16string_view contentid);
   // The sheet wf_open opened last (invalid when none or closed).
   pb::ui::Ref<pb::ui::Window> last_opened() const { return last_opened_; }
 
  private:
+  int OpenRecords(std::u16string_view key);
+
   pb::ui::Ref<pb::ui::Window> last_opened_;
 };
 
