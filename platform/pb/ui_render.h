@@ -7,8 +7,9 @@
 //
 // What is drawn: the window at its position on a desktop, with its frame and title bar when it
 // has them (a frame window also with the workspace where its sheets sit and its microhelp
-// line), and its visible controls in their geometry converted to pixels (ui_units.h), the
-// first of the window's control list on top, as the platform stacks them. Static texts, group
+// line), and its visible controls in their geometry converted to pixels (ui_units.h), stacked
+// as the platform stacks them: rectangles and lines painted on the window in the order of its
+// control list, every other control over them, the first of the list on top. Static texts, group
 // boxes, single-line edits, progress bars, picture buttons, rectangles, lines, user objects, tab
 // controls with the selected page, and DataWindow controls drawing their object in its
 // presentation style with only the rows that show (ui_render_dw.h). Response windows and a
@@ -19,11 +20,12 @@
 // data-selected), its vertical scroll bar data-vscroll with data-scroll="-1" / "1" on its arrows
 // and data-thumb on its thumb; tab headers data-tab="N" (the page index from 1) and, where the
 // tab control's "closebox" is on, their close marks data-closetab="N"; a title bar's close box
-// data-close; an edit that takes text data-edit; a window whose "resizable" is on, data-resizable.
+// data-close; a message box's close box, where it answers the box, data-boxclose; an edit that
+// takes text data-edit; a window whose "resizable" is on, data-resizable.
 //
-// Picture files belong to the client's installation and are not read: a picture button shows
-// the picture's file name in a frame where the picture would be, so that a person can tell the
-// buttons apart.
+// Picture files belong to the installation: a picture it registered (ui_pictures.h) is drawn
+// inline on its button; for any other file the button shows the file's name in a frame where the
+// picture would be, so that a person can tell the buttons apart.
 #pragma once
 
 #include <map>
