@@ -150,13 +150,8 @@ std::size_t ChangedBytes(const std::string& whole, const std::string& whole_afte
 // The module menu as dorvex ui lists it.
 json MenuOf(client::w_main& frame) {
   json out = json::array();
-  pb::DwEngine& menu = *frame.ids_menu;
-  for (long row = 1; row <= menu.RowCount(); ++row) {
-    const pb::Value id = menu.GetItem(row, u"contentid");
-    const pb::Value title = menu.GetItemString(row, u"disptitle");
-    if (id.is_null()) continue;
-    out.push_back({{"entry", pb::Utf16ToUtf8(pb::StringOf(id))},
-                   {"title", pb::Utf16ToUtf8(title.is_null() ? u"" : pb::StringOf(title))}});
+  for (const auto& e : frame.MenuEntries()) {
+    out.push_back({{"entry", pb::Utf16ToUtf8(e.entry)}, {"title", pb::Utf16ToUtf8(e.title)}});
   }
   return out;
 }

@@ -200,6 +200,17 @@ int w_main::OpenRecords(std::u16string_view key) {
   return 1;
 }
 
+std::vector<w_main::MenuEntry> w_main::MenuEntries() const {
+  std::vector<MenuEntry> out;
+  for (long row = 1; row <= ids_menu->RowCount(); ++row) {
+    const pb::Value id = ids_menu->GetItem(row, u"contentid");
+    const pb::Value title = ids_menu->GetItemString(row, u"disptitle");
+    if (id.is_null()) continue;
+    out.push_back({pb::StringOf(id), title.is_null() ? u"" : pb::StringOf(title)});
+  }
+  return out;
+}
+
 int w_main::OpenMenuEntry(std::u16string_view contentid) {
   if (wf_open(contentid) == 1) return 1;
   pb::ui::MessageBox(u"提示", u"该菜单项没有可以打开的窗口！");

@@ -74,6 +74,12 @@ class w_main : public pb::ui::Window {
   // The person's click on the module menu's entry: wf_open, and when that opens nothing, the
   // client's box saying so. Returns wf_open's result.
   int OpenMenuEntry(std::u16string_view contentid);
+  // The module menu as a person sees it: each entry's contentid (decimal text) and title, in
+  // contentid order; entries without an id are left out.
+  struct MenuEntry {
+    std::u16string entry, title;
+  };
+  std::vector<MenuEntry> MenuEntries() const;
   // The sheet wf_open opened last (invalid when none or closed).
   pb::ui::Ref<pb::ui::Window> last_opened() const { return last_opened_; }
 
