@@ -283,22 +283,25 @@ void DrawDataWindowControl(Canvas& c, const DataWindowControl& dw, const Rect& r
   c.End();
 }
 
-// The memo of the page being drawn (RenderPage with a memo), on the drawing's own thread.
-thread_local RedrawMemo* g_memo = nullptr;
+// The memo of the page being drawn (RenderPage with a memo), on the drawing's own thread: what
+// the last drawing kept, and what this one keeps (only the controls it draws, so that the memo
+// holds nothing of controls gone since).
+thread_local const RedrawMemo* g_last = nullptr;
+thread_local RedrawMemo* g_next = nullptr;
 
 void DrawControlNow(Canvas& c, const Control& control);
 
 void DrawControl(Canvas& c, const Control& control) {
   if (!control.Visible()) return;
-  if (g_memo == nullptr) return DrawControlNow(c, control);
-  auto it = g_memo->shown.find(&control);
-  if (!control.redraw() && it != g_memo->shown.end() && it->second.name == control.name()) {
-    c.Raw(it->second.html);
-    return;
-  }
+  if (g_next == nullptr) return DrawControlNow(c, control);
+  const auto it = g_last->shown.find(&control);
   const std::size_t start = c.out().size();
-  DrawControlNow(c, control);
-  g_memo->shown[&control] = {control.name(), c.out().substr(start)};
+  if (!control.redraw() && it != g_last->shown.end() && it->second.name == control.name()) {
+    c.Raw(it->second.html);
+  } else {
+    DrawControlNow(c, control);
+  }
+  g_next->shown[&control] = {control.name(), c.out().substr(start)};
 }
 
 void DrawControlNow(Canvas& c, const Control& control) {
@@ -594,9 +597,13 @@ std::string RenderMessageBox(const MessageBoxRecord& box, const PixelBox& over) 
 }
 
 std::string RenderPage(const Window& window, RedrawMemo& memo) {
-  g_memo = &memo;
+  RedrawMemo next;
+  g_last = &memo;
+  g_next = &next;
   std::string page = RenderPage(window);
-  g_memo = nullptr;
+  g_last = nullptr;
+  g_next = nullptr;
+  memo = std::move(next);
   return page;
 }
 

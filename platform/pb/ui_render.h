@@ -51,8 +51,8 @@ std::string RenderPage(const Window& window, const PageLayers& layers = {});
 
 // What a screen last showed of each control: a control with its redraw off is not drawn anew
 // until its redraw is on again, as on the platform. Kept by whoever shows a window more than
-// once (the live session); it holds the drawings of controls that may since be destroyed, and
-// is only read for a control with its redraw off.
+// once (the live session); it holds the controls the last drawing drew, and is only read for a
+// control with its redraw off.
 struct RedrawMemo {
   struct Shown {
     std::u16string name;
