@@ -16,3 +16,6 @@ dorvex_fuzzer(pb_dw_modify_fuzz SOURCES fuzz/dw_modify_fuzz.cc LIBS pb_dw
 dorvex_fuzzer(pb_dw_format_fuzz SOURCES fuzz/dw_format_fuzz.cc LIBS pb_dw
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw_format_corpus
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/dw.dict MAX_LEN 65536)
+dorvex_fuzzer(pb_sql_text_fuzz SOURCES fuzz/sql_text_fuzz.cc LIBS pb_dw pb_sql
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/sql_text_corpus
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/sql_text.dict)

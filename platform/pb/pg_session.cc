@@ -250,12 +250,11 @@ std::string MaskWords(std::string s) {
 // An address: the password of scheme://user:password@host and every password=... parameter,
 // percent-encoded or not.
 std::string MaskAddress(std::string s) {
-  // The password runs from the first ':' after the scheme to the last '@' of the authority.
+  // The password runs from the first ':' after the scheme to the first '@' before any '/', as
+  // libpq reads it: a '?' does not end the credentials, so "u:p?x@h" has the password "p?x".
   const std::size_t auth = s.find("//") + 2;
-  std::size_t end = s.find_first_of("/?", auth);
-  if (end == std::string::npos) end = s.size();
-  const std::size_t at = s.rfind('@', end);
-  if (at != std::string::npos && at >= auth) {
+  const std::size_t at = s.find_first_of("@/", auth);
+  if (at != std::string::npos && s[at] == '@') {
     const std::size_t colon = s.find(':', auth);
     if (colon != std::string::npos && colon < at) s.replace(colon + 1, at - colon - 1, "***");
   }

@@ -345,6 +345,8 @@ TEST(PgConnection, ErrorsNeverShowThePassword) {
       "host=/nonexistent-socket-dir port=1 dbname=office password=s3cr3t\\ word",
       "postgresql:///office?host=/nonexistent-socket-dir&port=1&password=s3cr3t%2Dword",
       "postgresql://clerk:s3cr3t%2Dword@/office?host=/nonexistent-socket-dir&port=1",
+      // A '?' before the '@' is still the password's.
+      "postgresql://clerk:s3cr3t%2D?word@/office?host=/nonexistent-socket-dir&port=1",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -391,6 +393,8 @@ TEST(PgConnection, TextsLibpqCannotReadAreNamedInOurWords) {
   }
   EXPECT_EQ(MaskPassword("postgresql://u:pw1@h/office?password=pw2&port=1"),
             "postgresql://u:***@h/office?password=***&port=1");
+  // libpq takes the first '@' before a '/' as the end of the password, whatever follows.
+  EXPECT_EQ(MaskPassword("postgresql://u:p?w@h@x/office"), "postgresql://u:***@h@x/office");
 }
 
 }  // namespace
