@@ -18,3 +18,8 @@ if(BUILD_TESTING)
   target_link_libraries(pb_sql_testing PUBLIC pb_sql GTest::gtest)
 endif()
 dorvex_test(pb_sql_backends_test SOURCES sql_backends_test.cc LIBS pb_sql_testing POSTGRES)
+dorvex_fuzzer(pb_pg_dialect_fuzz SOURCES fuzz/pg_dialect_fuzz.cc LIBS pb_sql pb_utf
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/pg_dialect_corpus
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/pg_dialect.dict)
+dorvex_fuzzer(pb_cells_fuzz SOURCES fuzz/cells_fuzz.cc LIBS pb_sql pb_utf
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/cells_corpus)

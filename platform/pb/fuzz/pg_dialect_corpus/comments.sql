@@ -1,0 +1,2 @@
+select a -- why? :x
+from t where b = ? /* ? /* ? */ */

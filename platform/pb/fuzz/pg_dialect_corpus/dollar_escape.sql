@@ -1,0 +1,1 @@
+select $$ ? $$, $q$ :x $q$, E'\' ?', a::text from t where x like '%*%'

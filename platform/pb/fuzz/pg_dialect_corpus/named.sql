@@ -1,0 +1,1 @@
+select a from t where a = ':a' or b = :a or c = :B and d = :a

@@ -1,0 +1,1 @@
+select nextval('s'), '社区' from t where a = ?;

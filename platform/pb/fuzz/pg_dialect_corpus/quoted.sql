@@ -1,0 +1,1 @@
+UPDATE "tc_ge_personinfo" SET "Polity" = ? WHERE "PersonID" = ?

@@ -1,0 +1,1 @@
+with x as (delete from t returning a) select a from x where b = @b and c = $1
