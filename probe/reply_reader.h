@@ -49,13 +49,16 @@ inline std::map<std::string, std::string> ReadReplyAttributes(const std::string&
       else if (ent == "&quot;") value += '"';
       else if (ent == "&apos;") value += '\'';
       else if (ent.size() > 3 && ent[1] == '#') {
-        // A decimal character reference to an ASCII character (the reply writes only those).
+        // A decimal character reference to an ASCII character (the reply writes only those)
+        // that XML can hold: of the control characters only tab, line feed and carriage return.
         unsigned code = 0;
         for (size_t k = 2; k + 1 < ent.size(); ++k) {
           if (ent[k] < '0' || ent[k] > '9' || code > 0x7F) return {};
           code = code * 10 + static_cast<unsigned>(ent[k] - '0');
         }
-        if (code == 0 || code > 0x7F) return {};
+        if (code > 0x7F || (code < 0x20 && code != '\t' && code != '\n' && code != '\r')) {
+          return {};
+        }
         value += static_cast<char>(code);
       }
       else return {};

@@ -165,6 +165,30 @@ TEST(Reply, ControlCharactersReadBackOrBecomeQuestionMarks) {
   EXPECT_EQ(a["_36"], "x?y?z\x7F");
 }
 
+// The reader the tests judge replies by refuses what a conforming XML reader refuses: a
+// reference to a control character other than tab, line feed and carriage return is no
+// character of XML, however it is written.
+TEST(ReplyReader, RefusesCharactersXmlCannotHold) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<ValueObject _1='a&#9;b&#13;&#10;' />", "a\tb\r\n"},
+      {"<ValueObject _1='a&#65;&#126;' />", "aA~"},
+      {"<ValueObject _1='a&#30;' />", nullptr},
+      {"<ValueObject _1='a&#1;' />", nullptr},
+      {"<ValueObject _1='a&#0;' />", nullptr},
+      {"<ValueObject _1='a&#128;' />", nullptr},
+      {"<ValueObject _1='a\x1f' />", nullptr},
+  };
+  for (const auto& [reply, value] : cases) {
+    const auto a = ReadReplyAttributes(reply);
+    if (value == nullptr) {
+      EXPECT_TRUE(a.empty()) << reply;
+    } else {
+      ASSERT_EQ(a.size(), 1u) << reply;
+      EXPECT_EQ(a.at("_1"), value) << reply;
+    }
+  }
+}
+
 // A cut never splits a character reference.
 TEST(Reply, CutsKeepCharacterReferencesWhole) {
   ProbeFindings f;
