@@ -57,3 +57,10 @@ dorvex_fuzzer(probe_profile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profil
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/profile.dict)
 dorvex_fuzzer(probe_reply_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reply_fuzz.cc
   LIBS probe_check CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reply_corpus)
+dorvex_fuzzer(probe_settings_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/settings_fuzz.cc
+  LIBS probe_requests broadband_double_profile
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/settings_corpus
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/settings.dict)
+dorvex_fuzzer(probe_answer_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/answer_fuzz.cc
+  LIBS probe_check broadband_web CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/answer_corpus
+  MAX_LEN 131072)
