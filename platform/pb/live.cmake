@@ -18,3 +18,6 @@ target_include_directories(pb_live PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pb_live PUBLIC pb_render nlohmann_json::nlohmann_json Threads::Threads)
 dorvex_test(pb_live_test
   SOURCES ui_live_test.cc ui_live_frame_test.cc http_request_test.cc ui_server_test.cc LIBS pb_live PkgConfig::HTTPLIB)
+dorvex_fuzzer(pb_ui_request_fuzz SOURCES fuzz/ui_request_fuzz.cc LIBS pb_live
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ui_request_corpus
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ui_request.dict)
