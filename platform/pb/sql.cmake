@@ -23,3 +23,4 @@ dorvex_fuzzer(pb_pg_dialect_fuzz SOURCES fuzz/pg_dialect_fuzz.cc LIBS pb_sql pb_
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/pg_dialect.dict)
 dorvex_fuzzer(pb_cells_fuzz SOURCES fuzz/cells_fuzz.cc LIBS pb_sql pb_utf
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/cells_corpus)
+dorvex_test(pb_pg_dialect_server_test SOURCES pg_dialect_server_test.cc LIBS pb_sql pb_utf POSTGRES)
