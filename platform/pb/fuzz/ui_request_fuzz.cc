@@ -178,9 +178,13 @@ std::string Exchange(int port, const std::string& request, bool patient) {
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+  // The fuzzer's timer may interrupt the connect, which then goes on by itself.
+  while (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EISCONN) {
+    if (errno != EINTR && errno != EALREADY) std::abort();
+  }
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;  // the fuzzer's timer
     if (n <= 0) break;  // the server may refuse early and close
     sent += static_cast<std::size_t>(n);
   }
@@ -189,6 +193,7 @@ std::string Exchange(int port, const std::string& request, bool patient) {
   ending = "whole";
   while (!Whole(answer)) {
     const ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
     ending = n == 0 ? "closed" : n < 0 ? std::strerror(errno) : "";
     if (n == 0) break;
     if (n < 0) {
