@@ -21,3 +21,6 @@ dorvex_test(pb_live_test
 dorvex_fuzzer(pb_ui_request_fuzz SOURCES fuzz/ui_request_fuzz.cc LIBS pb_live
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ui_request_corpus
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ui_request.dict)
+dorvex_fuzzer(pb_http_request_fuzz SOURCES fuzz/http_request_fuzz.cc LIBS pb_live
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/http_request_corpus
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ui_request.dict)

@@ -9,9 +9,10 @@
 // The first byte picks the form of the rest:
 // - 0: one raw request, sent as it is, where "%P" stands for the server's port and "%S" for its
 //   secret (so that requests can pass the checks);
-// - otherwise: one request a line, with the page's own headers and cookie: a line that begins
+// - otherwise: one request a line, with the page's own headers and secret: a line that begins
 //   with "GET " asks for the path after it, any other line is the body of a POST /act.
-// Long polls (a "wait" parameter) are left out: they wait by design.
+// The server's limits are cut short for the run: a long poll waits a moment, and a raw request
+// that has not arrived whole within a moment must see its connection closed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -163,16 +165,15 @@ bool Whole(const std::string& answer) {
   return answer.size() >= head + 4 + length;
 }
 
-// Sends `request` on a connection of its own and reads the first response to it. A request of
-// the page's own must be answered within seconds; a raw one may leave the server waiting for
-// the rest of it (`patient` false): what came within a moment is the answer.
-std::string Exchange(int port, const std::string& request, bool patient) {
+// Sends `request` on a connection of its own and reads the first response to it, which must
+// come, or the connection close, within seconds (a raw request may be refused by a close).
+std::string Exchange(int port, const std::string& request) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) std::abort();
   // A reset on close: a run's many connections leave nothing waiting in TIME_WAIT.
   const linger reset{1, 0};
   setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  const timeval limit = patient ? timeval{8, 0} : timeval{0, 300000};
+  const timeval limit{8, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -197,10 +198,8 @@ std::string Exchange(int port, const std::string& request, bool patient) {
     ending = n == 0 ? "closed" : n < 0 ? std::strerror(errno) : "";
     if (n == 0) break;
     if (n < 0) {
-      if (patient && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        Fail("no answer in time", request, answer);
-      }
-      break;  // reset by the server, or a raw request it still waits on
+      if (errno == EAGAIN || errno == EWOULDBLOCK) Fail("no answer in time", request, answer);
+      break;  // reset by the server
     }
     answer.append(buf, static_cast<std::size_t>(n));
   }
@@ -222,7 +221,7 @@ std::string Request(int port, const std::string& method, const std::string& path
                     const std::string& body) {
   std::string r = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                   "\r\nOrigin: http://127.0.0.1:" + std::to_string(port) +
-                  "\r\nCookie: dorvex_token=" + kSecret + "\r\n";
+                  "\r\nX-Dorvex-Token: " + kSecret + "\r\n";
   if (method == "POST") {
     r +=
         "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
@@ -241,9 +240,12 @@ void Replace(std::string& s, std::string_view from, std::string_view to) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (rest.find("wait") != std::string_view::npos) return 0;
   LiveSession session(Options());
-  UiServer server(session, kSecret);
+  UiServerLimits limits;
+  limits.request_within = std::chrono::milliseconds(300);
+  limits.answer_within = std::chrono::milliseconds(2000);
+  limits.poll_wait = std::chrono::milliseconds(20);
+  UiServer server(session, kSecret, limits);
   if (!server.Bind(0).empty()) std::abort();
   const int port = server.port();
   std::thread serving([&server] { server.Run(); });
@@ -252,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string raw(rest);
     Replace(raw, "%P", std::to_string(port));
     Replace(raw, "%S", kSecret);
-    const std::string answer = Exchange(port, raw, false);
+    const std::string answer = Exchange(port, raw);
     if (!answer.empty() && Status(answer) == 0) Fail("an answer without a status", raw, answer);
   } else {
     std::string_view lines = rest;
@@ -274,12 +276,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
         }
         const std::string request = Request(port, "GET", path, "");
-        const std::string answer = Exchange(port, request, true);
+        const std::string answer = Exchange(port, request);
         if (Status(answer) == 0) Fail("a request without an answer", request, answer);
         continue;
       }
       const std::string request = Request(port, "POST", "/act", line);
-      const std::string answer = Exchange(port, request, true);
+      const std::string answer = Exchange(port, request);
       const json action = json::parse(line, nullptr, false);
       const int status = Status(answer);
       if (action.is_discarded() || !action.is_object()) {
@@ -294,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     const std::string request = Request(port, "GET", "/changes?since=0", "");
-    const std::string answer = Exchange(port, request, true);
+    const std::string answer = Exchange(port, request);
     if (Status(answer) != 200 || json::parse(Body(answer), nullptr, false).is_discarded()) {
       Fail("the changes not answered", request, answer);
     }
