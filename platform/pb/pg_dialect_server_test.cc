@@ -17,9 +17,31 @@ namespace {
 
 // Pieces of a select list; every one is an expression on its own.
 constexpr const char16_t* kPieces[] = {
-    u"?",          u":x",          u":Y",       u"'?'",          u"'it''s :x ?'",     u"\"A\"",
-    u"\"Q?\"",     u"U&'?'",       u"a::text",  u"/* ? :x */ 1", u"-- ? :x\n 1",      u"1 -- ?",
-    u"?::int + 1", u"(? || ':x')", u"'社区 ?'", u"a like '?%'",  u"cast(:x as text)",
+    u"?",
+    u":x",
+    u":Y",
+    u"'?'",
+    u"'it''s :x ?'",
+    u"\"A\"",
+    u"\"Q?\"",
+    u"U&'?'",
+    u"a::text",
+    u"/* ? :x */ 1",
+    u"-- ? :x\n 1",
+    u"1 -- ?",
+    u"?::int + 1",
+    u"(? || ':x')",
+    u"'社区 ?'",
+    u"a like '?%'",
+    u"cast(:x as text)",
+    // Dollar quotes, escape strings and nested comments hold marks too; a $n already written is
+    // the server's own parameter.
+    u"$$ ? :x $$",
+    u"$q$ '? $$ $q$",
+    u"E'\\' ?'",
+    u"e'\\\\' || ?",
+    u"/* /* ? */ :x */ 1",
+    u"$1",
 };
 
 std::u16string RandomStatement(std::mt19937& random) {
