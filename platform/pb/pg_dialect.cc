@@ -55,6 +55,12 @@ std::optional<PgStatementText> ToPostgres(std::u16string_view sql, std::string* 
   text.reserve(sql.size() + 16);
   bool positional = false, named = false;
   std::size_t numbered = 0;  // the highest $n written in the text
+  // "$n" where the text had a mark. The server would read a name or number that touches it as
+  // one word with it ("ec$1" is a name, "$1x" junk), so a blank keeps them apart.
+  auto put_mark = [&](std::size_t number) {
+    if (!text.empty() && IsWordChar(text.back())) text += u' ';
+    text += u"$" + Utf8ToUtf16(std::to_string(number));
+  };
   // A named parameter, numbered at its first use.
   auto add_named = [&](std::u16string_view raw) {
     std::u16string name(raw);
@@ -63,7 +69,7 @@ std::optional<PgStatementText> ToPostgres(std::u16string_view sql, std::string* 
     auto it = std::find(out.names.begin(), out.names.end(), name);
     const std::size_t index = it - out.names.begin();
     if (it == out.names.end()) out.names.push_back(std::move(name));
-    text += u"$" + Utf8ToUtf16(std::to_string(index + 1));
+    put_mark(index + 1);
   };
   const std::size_t n = sql.size();
   std::size_t i = 0;
@@ -166,8 +172,9 @@ std::optional<PgStatementText> ToPostgres(std::u16string_view sql, std::string* 
     } else if (c == u'?') {
       positional = true;
       out.names.emplace_back();
-      text += u"$" + Utf8ToUtf16(std::to_string(out.names.size()));
+      put_mark(out.names.size());
       ++i;
+      if (i < n && IsWordChar(sql[i])) text += u' ';
     } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
       text += u"::";  // a cast, never a parameter
       i += 2;

@@ -54,6 +54,10 @@ TEST(PgDialect, RewritesParametersAndQuotedNames) {
        "select @x, @ -1, a @> b from t where c = $1",
        {u"c"}},
       {u"select a$1, $name from t", "select a$1, $1 from t", {u"name"}},
+      // A mark that touches a name or number: the server would read "ec$1" as one name.
+      {u"select 'x'ec?", "select 'x'ec $1", {u""}},
+      {u"select 1?, ?x from t", "select 1 $1, $2 x from t", {u"", u""}},
+      {u"select a:b from t", "select a $1 from t", {u"b"}},
   };
   for (const Case& c : cases) {
     std::string error;
