@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dorvex/check_result.h"
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "app/dorvex/html_page.h"
 #include "app/dorvex/saves.h"
-#include "app/dorvex/text_table.h"
 #include "platform/client/schema.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
@@ -48,143 +48,6 @@ struct CheckOptions {
   std::optional<pb::Date> today;
   bool json = false;
 };
-
-constexpr std::u16string_view kItemColumns[] = {
-    u"ename",   u"cname",   u"cat",          u"catorder",   u"nameorder",
-    u"issingle", u"toolbarstatus", u"isshow", u"rowcount",  u"errorcount",
-    u"querycondition", u"issave1", u"issave3", u"save1condition", u"save3condition",
-    u"rowcount1", u"compute_2"};
-constexpr std::u16string_view kFindingColumns[] = {u"nameorder", u"content", u"errorcount",
-                                                   u"rowcount",  u"isbright", u"condition",
-                                                   u"tablesql",  u"note",    u"compute_2"};
-constexpr std::u16string_view kReportColumns[] = {u"issave1",    u"idcard1", u"idcard2",
-                                                  u"personname", u"sex",     u"issave2",
-                                                  u"rprname",    u"vote",    u"idcard3"};
-
-// One row of a list, in the list's buffer: every column by name.
-Json JsonRow(const pb::DwEngine& dw, long row, pb::DwBuffer buf,
-             std::span<const std::u16string_view> columns) {
-  Json o = Json::object();
-  for (std::u16string_view c : columns) o[pb::Utf16ToUtf8(c)] = JsonOf(dw.GetItem(row, c, buf));
-  return o;
-}
-
-std::string Text(const pb::Value& v) { return v.is_null() ? "-" : pb::Utf16ToUtf8(pb::StringOf(v)); }
-
-struct Row {
-  pb::DwBuffer buf;
-  long row;
-};
-
-// Every row of a list, shown ones first in their order, then the ones its filter hides.
-std::vector<Row> AllRows(const pb::DwEngine& dw) {
-  std::vector<Row> rows;
-  for (long r = 1; r <= dw.RowCount(); ++r) rows.push_back({pb::DwBuffer::Primary, r});
-  for (long r = 1; r <= dw.FilteredCount(); ++r) rows.push_back({pb::DwBuffer::Filter, r});
-  return rows;
-}
-
-// The findings item by item, in the order of the item list, each item's as the window shows
-// them when the item is selected (sorted by errorcount, descending); findings of items that
-// are not in the list last.
-std::vector<Row> FindingsByItem(quality::w_dorvex& w) {
-  const pb::DwEngine& head = w.dw_head->engine();
-  const pb::DwEngine& detail = w.dw_detail->engine();
-  std::vector<Row> all = AllRows(detail), out;
-  std::vector<bool> taken(all.size(), false);
-  for (const Row& item : AllRows(head)) {
-    const pb::Value id = head.GetItem(item.row, u"nameorder", item.buf);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (!taken[i] && detail.GetItem(all[i].row, u"nameorder", all[i].buf) == id) {
-        out.push_back(all[i]);
-        taken[i] = true;
-      }
-    }
-  }
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (!taken[i]) out.push_back(all[i]);
-  }
-  return out;
-}
-
-// The share column of a row as the list shows it ("0.00%"), computed from its counts.
-std::string Percent(const pb::Value& part, const pb::Value& whole) {
-  if (part.is_null() || whole.is_null()) return "-";
-  const double w = whole.AsDouble();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f%%", w == 0 ? 0.0 : part.AsDouble() * 100 / w);
-  return buf;
-}
-
-void PrintText(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>& boxes) {
-  const pb::DwEngine& head = w.dw_head->engine();
-  std::printf("check items (%ld listed of %ld):\n", head.RowCount(),
-              head.RowCount() + head.FilteredCount());
-  using A = TextTable::Align;
-  TextTable items({{""}, {"ename"}, {"cname"}, {"rows", A::kRight}, {"errors", A::kRight},
-                   {"passed", A::kRight}, {"issave1", A::kRight}, {"issave3", A::kRight},
-                   {"pass rate", A::kRight}});
-  for (const Row& r : AllRows(head)) {
-    auto get = [&](std::u16string_view c) { return head.GetItem(r.row, c, r.buf); };
-    const pb::Value rows = get(u"rowcount"), errors = get(u"errorcount");
-    const double passed = rows.AsDouble() - errors.AsDouble();
-    // An item that could not be counted has no errors and no share of its own.
-    const bool counted = !errors.is_null();
-    items.Add({r.buf == pb::DwBuffer::Primary ? "" : "-", Text(get(u"ename")), Text(get(u"cname")),
-               Text(rows), Text(errors), counted ? Text(get(u"rowcount1")) : "-",
-               Text(get(u"issave1")), Text(get(u"issave3")),
-               counted ? Percent(pb::Value::Number(passed > 0 ? passed : 0), rows) : "-"});
-  }
-  std::fputs(items.Render("").c_str(), stdout);
-  std::puts("  (- in the first column: left out of the list by the narrowing)");
-
-  const pb::DwEngine& detail = w.dw_detail->engine();
-  const std::vector<Row> findings = FindingsByItem(w);
-  std::printf("findings (%zu):\n", findings.size());
-  for (const Row& r : findings) {
-    auto get = [&](std::u16string_view c) { return detail.GetItem(r.row, c, r.buf); };
-    const pb::Value isbright = get(u"isbright");
-    std::printf("  [%s] %s: %s of %s (%s) %s\n", Text(get(u"nameorder")).c_str(),
-                Text(get(u"content")).c_str(), Text(get(u"errorcount")).c_str(),
-                Text(get(u"rowcount")).c_str(), Percent(get(u"errorcount"), get(u"rowcount")).c_str(),
-                !isbright.is_null() && isbright.AsDouble() == 1 ? "blue" : "black");
-  }
-
-  const pb::DwEngine& report = w.dw_dorvexcount->engine();
-  std::puts("系统不合格数据综合统计报告:");
-  TextTable counts({{"column"}, {"count", A::kRight}});
-  for (std::u16string_view c : kReportColumns) {
-    counts.Add({pb::Utf16ToUtf8(c), Text(report.GetItem(1, c))});
-  }
-  std::fputs(counts.Render("  ").c_str(), stdout);
-  std::printf("合格率：%s\n", pb::Utf16ToUtf8(w.sle_degree->Text()).c_str());
-  std::printf("message boxes (%zu):\n", boxes.size());
-  for (const auto& b : boxes) std::printf("  %s\n", pb::Utf16ToUtf8(pb::ui::DescribeBox(b)).c_str());
-}
-
-void PrintJson(quality::w_dorvex& w, const std::vector<pb::ui::MessageBoxRecord>& boxes) {
-  const pb::DwEngine& head = w.dw_head->engine();
-  Json doc = Json::object();
-  Json& items = doc["items"] = Json::array();
-  for (const Row& r : AllRows(head)) {
-    Json row = Json::object();
-    row["listed"] = r.buf == pb::DwBuffer::Primary;
-    row.update(JsonRow(head, r.row, r.buf, kItemColumns));
-    items.push_back(std::move(row));
-  }
-  Json& findings = doc["findings"] = Json::array();
-  const pb::DwEngine& detail = w.dw_detail->engine();
-  for (const Row& r : FindingsByItem(w)) {
-    findings.push_back(JsonRow(detail, r.row, r.buf, kFindingColumns));
-  }
-  doc["report"] = JsonRow(w.dw_dorvexcount->engine(), 1, pb::DwBuffer::Primary, kReportColumns);
-  doc["sle_degree"] = JsonOf(w.sle_degree->Text());
-  Json& messages = doc["messages"] = Json::array();
-  for (const auto& b : boxes) {
-    messages.push_back({{"title", JsonOf(b.title)}, {"text", JsonOf(b.text)}});
-  }
-  WriteJson(doc);
-}
 
 // The batches the picker's drop-down list offers, in its order.
 std::vector<std::int32_t> OfferedBatches(quality::w_selectpc& picker) {
@@ -327,24 +190,22 @@ int RunCheck(const CheckOptions& o) {
   pb::ui::RunPostedUntilIdle();
 
   int code = kExitOk;
+  const CheckResult result = ReadCheckResult(*w, boxes.records(), batch);
   const std::string trouble = DatabaseTrouble(client::sqlca);
   if (!trouble.empty()) outcome.Fail(trouble);
   // A run that could count no item has no rate: the job failed.
-  if (w->ib_uncounted) outcome.Fail("no check item could be counted: the run has no pass rate");
+  if (result.none_counted) outcome.Fail("no check item could be counted: the run has no pass rate");
   // After a lost connection every later count failed for that one reason, said above.
   if (!client::sqlca.ConnectionLost()) {
-    for (std::string& item : UncountedItems(*w)) outcome.Fail(std::move(item));
+    for (const std::string& item : result.uncounted) outcome.Fail(item);
   }
   if (refused) {
     code = Failed(kCmd, "the batch picker offers no batch " + std::to_string(batch) +
                             "; it offers " + JoinBatches(offered));
+  } else if (o.json) {
+    WriteJson(CheckJson(result));
   } else {
-    const std::vector<pb::ui::MessageBoxRecord> shown = boxes.records();
-    if (o.json) {
-      PrintJson(*w, shown);
-    } else {
-      PrintText(*w, shown);
-    }
+    std::fputs(CheckText(result).c_str(), stdout);
   }
   // A run that never started leaves an earlier page in place rather than an empty window.
   if (!o.html.empty() && !refused) {

@@ -19,16 +19,13 @@
 #include "app/dorvex/commands.h"
 #include "app/dorvex/html_page.h"
 #include "app/dorvex/saves.h"
-#include "app/dorvex/text_table.h"
+#include "app/dorvex/scan_result.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/ui_window.h"
-#include "platform/pb/utf.h"
-#include "quality/common/check_item.h"
 #include "quality/pending/client_session.h"
 #include "quality/pending/w_waitdeal.h"
 
@@ -42,92 +39,6 @@ struct PendingOptions {
   bool json = false;
   std::string html;
 };
-
-std::string U8(std::u16string_view s) { return pb::Utf16ToUtf8(s); }
-
-struct Category {
-  pb::Value nameorder, content, rowcount, condition;
-};
-
-// Every category row, shown or filtered out, grouped by item in item-list order, each group in
-// list order: the window shows only the current item's rows, the report shows all of them.
-std::vector<Category> Categories(const quality::w_waitdeal& w) {
-  const pb::DwEngine& detail = w.dw_detail->engine();
-  std::vector<Category> rows;
-  for (pb::DwBuffer buf : {pb::DwBuffer::Primary, pb::DwBuffer::Filter}) {
-    const long n = buf == pb::DwBuffer::Primary ? detail.RowCount() : detail.FilteredCount();
-    for (long r = 1; r <= n; ++r) {
-      rows.push_back({detail.GetItem(r, u"nameorder", buf), detail.GetItem(r, u"content", buf),
-                      detail.GetItem(r, u"rowcount", buf), detail.GetItem(r, u"condition", buf)});
-    }
-  }
-  std::vector<Category> out;
-  const pb::DwEngine& head = w.dw_head->engine();
-  for (long i = 1; i <= head.RowCount(); ++i) {
-    const pb::Value id = head.GetItem(i, u"nameorder");
-    for (const Category& c : rows) {
-      if (c.nameorder == id) out.push_back(c);
-    }
-  }
-  return out;
-}
-
-constexpr const char16_t* kItemColumns[] = {u"ename",    u"cname",    u"cat",
-                                            u"catorder", u"nameorder", u"issingle",
-                                            u"toolbarstatus", u"isshow", u"rowcount"};
-
-void PrintJson(const quality::w_waitdeal& w, const std::vector<Category>& categories,
-               const std::vector<pb::ui::MessageBoxRecord>& boxes) {
-  const pb::DwEngine& head = w.dw_head->engine();
-  Json doc = Json::object();
-  Json& items = doc["items"] = Json::array();
-  for (long r = 1; r <= head.RowCount(); ++r) {
-    Json item = Json::object();
-    for (const char16_t* c : kItemColumns) item[U8(c)] = JsonOf(head.GetItem(r, c));
-    items.push_back(std::move(item));
-  }
-  Json& cats = doc["categories"] = Json::array();
-  for (const Category& c : categories) {
-    cats.push_back({{"nameorder", JsonOf(c.nameorder)},
-                    {"content", JsonOf(c.content)},
-                    {"rowcount", JsonOf(c.rowcount)},
-                    {"condition", JsonOf(c.condition)}});
-  }
-  doc["sle_degree"] = JsonOf(w.sle_degree->Text());
-  doc["gb_3"] = JsonOf(w.gb_3->Text());
-  doc["records"] = w.dw_content->engine().RowCount();
-  Json& messages = doc["messages"] = Json::array();
-  for (const auto& b : boxes) {
-    messages.push_back({{"title", JsonOf(b.title)}, {"text", JsonOf(b.text)}});
-  }
-  WriteJson(doc);
-}
-
-void PrintText(const quality::w_waitdeal& w, const std::vector<Category>& categories,
-               const std::vector<pb::ui::MessageBoxRecord>& boxes) {
-  const pb::DwEngine& head = w.dw_head->engine();
-  using A = TextTable::Align;
-  std::string s = "items:\n";
-  TextTable items({{"模块"}, {"项目"}, {"ename"}, {"待办数量", A::kRight}});
-  for (long r = 1; r <= head.RowCount(); ++r) {
-    const quality::CheckItem item = quality::ReadCheckItem(head, r);
-    items.Add({U8(item.cat), U8(item.cname), U8(item.ename),
-               U8(pb::StringOf(pb::Value::Number(item.rowcount)))});
-  }
-  s += items.Render("  ");
-  s += "categories:\n";
-  TextTable cats({{"nameorder", A::kRight}, {"待办项目"}, {"待办数量", A::kRight}, {"condition"}});
-  for (const Category& c : categories) {
-    cats.Add({U8(pb::StringOf(c.nameorder)), U8(pb::StringOf(c.content)),
-              U8(pb::StringOf(c.rowcount)), "[" + U8(pb::StringOf(c.condition)) + "]"});
-  }
-  s += cats.Render("  ");
-  s += "待办数量： " + U8(w.sle_degree->Text()) + "\n";
-  s += U8(w.gb_3->Text()) + "\n";
-  s += "message boxes:\n";
-  for (const auto& b : boxes) s += "  " + U8(pb::ui::DescribeBox(b)) + "\n";
-  std::fputs(s.c_str(), stdout);
-}
 
 int RunPending(const PendingOptions& o) {
   if (std::optional<int> failed = OpenClient(kCmd, o.client)) return *failed;
@@ -146,13 +57,12 @@ int RunPending(const PendingOptions& o) {
   w->cb_check->Click();
   pb::ui::RunPostedUntilIdle();
 
-  const std::vector<Category> categories = Categories(*w);
-  const std::vector<pb::ui::MessageBoxRecord> boxes =
-      pb::ui::Runtime::Current().message_boxes().records();
+  const ScanResult result =
+      ReadScanResult(*w, pb::ui::Runtime::Current().message_boxes().records());
   if (o.json) {
-    PrintJson(*w, categories, boxes);
+    WriteJson(ScanJson(result));
   } else {
-    PrintText(*w, categories, boxes);
+    std::fputs(ScanText(result).c_str(), stdout);
   }
   if (!o.html.empty()) {
     const std::string problem = WriteWindowPage(*w, o.html);
@@ -162,7 +72,7 @@ int RunPending(const PendingOptions& o) {
   if (!trouble.empty()) outcome.Fail(trouble);
   // After a lost connection every later count failed for that one reason, said above.
   if (!client::sqlca.ConnectionLost()) {
-    for (std::string& item : UncountedItems(*w)) outcome.Fail(std::move(item));
+    for (const std::string& item : result.uncounted) outcome.Fail(item);
   }
   quality::CloseClientSession();
   if (saves.any()) outcome.Fail(saves.Failure(read_only));

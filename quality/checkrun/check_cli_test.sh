@@ -52,6 +52,18 @@ for key in '"items":\[' '"findings":\[' '"report":{' '"sle_degree":"' '"messages
   contains "$dir/out" "$key" "json $key"
 done
 lacks "$dir/err" "wf_rowcount" "no count failure"
+# What the run used, and each box with its buttons and answer, as the text shows them: OPTIONS |
+# the run's JSON.
+while IFS='|' read -r opts run; do
+  # shellcheck disable=SC2086
+  expect 0 "json $opts" -- "$dorvex" check --db "$dir/demo.db" --today 2026-06-15 $opts --json
+  contains "$dir/out" "\"run\":{$run}}\$" "run of $opts"
+  contains "$dir/out" '"title":"提示信息","text":"数据合格率为[0-9.]*!","icon":"Information!","buttons":"OK!","default":1,"answer":1}' \
+    "rate box of $opts"
+done <<'EOF'
+|"today":"2026-06-15","batch":1,"community":"[0-9]\{1,\}"
+--batch 2 --community 999|"today":"2026-06-15","batch":2,"community":"999"
+EOF
 
 expect 0 "user without rights" -- "$dorvex" check --db "$dir/demo.db" --user 4
 contains "$dir/out" "您没有操作【" "refusal"

@@ -70,6 +70,9 @@ contains "$dir/out" '"sle_degree":"' "total in JSON"
 contains "$dir/out" '"toolbarstatus":' "item columns in JSON"
 contains "$dir/out" '"condition":"issave=' "category columns in JSON"
 contains "$dir/out" '的权限!' "refusal for a user without roles"
+contains "$dir/out" '的权限!","icon":"Information!","buttons":"OK!","default":1,"answer":1}' \
+  "the refusal's box in JSON"
+contains "$dir/out" '"run":{"today":"2026-06-15"}}$' "the day of the scan in JSON"
 
 [ "$fails" -eq 0 ] && echo "pending CLI: all passed"
 exit "$fails"
