@@ -18,28 +18,12 @@
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/pb/utf.h"
-#include "platform/pb/value.h"
-#include "quality/validators/blank.h"
-#include "quality/validators/namenorm.h"
-#include "quality/validators/phone.h"
-#include "quality/validators/sfzh.h"
+#include "quality/validators/validator_table.h"
 
 namespace dorvex_cli {
 namespace {
 
 constexpr char kCmd[] = "validate";
-
-enum class Kind { Blank, Name, NameM, Phone, Sfzh };
-
-struct KindName {
-  std::string_view name;
-  Kind kind;
-};
-
-constexpr KindName kKinds[] = {
-    {"blank", Kind::Blank}, {"name", Kind::Name},   {"name_m", Kind::NameM},
-    {"phone", Kind::Phone}, {"sfzh", Kind::Sfzh},
-};
 
 struct ValidateOptions {
   std::string kind;
@@ -52,28 +36,16 @@ struct Input {
   std::size_t number;  // 1-based line of standard input or argument position
 };
 
-// The validator's answer: a fault found (the checking validators), or the text (blank).
-struct Result {
-  bool fault = false;
-  std::optional<std::string> text;
-};
-
-Result Run(Kind kind, const std::u16string& text) {
-  switch (kind) {
-    case Kind::Blank: {
-      const pb::Value r = quality::f_replace_blank(pb::Value::Text(text));
-      return {false, r.is_null() ? std::string() : pb::Utf16ToUtf8(r.text())};
-    }
-    case Kind::Name:
-      return {quality::gf_namenorm_check(pb::Value::Text(text)), std::nullopt};
-    case Kind::NameM:
-      return {quality::gf_namenorm_check_m(pb::Value::Text(text)), std::nullopt};
-    case Kind::Phone:
-      return {quality::gf_phone_check(std::u16string_view(text)), std::nullopt};
-    case Kind::Sfzh:
-      return {quality::gf_sfzh_check(pb::Value::Text(text)), std::nullopt};
+// "blank (the text without blanks), name (a person's name), ..."; with `with_help` false the
+// names alone.
+std::string KindList(bool with_help) {
+  std::string list;
+  for (const quality::Validator& v : quality::Validators()) {
+    if (!list.empty()) list += ", ";
+    list += v.name;
+    if (with_help) (list += " (").append(v.help) += ")";
   }
-  return {};
+  return list;
 }
 
 std::string ReadAll(std::FILE* in) {
@@ -118,14 +90,10 @@ class Output {
 };
 
 int RunValidate(const ValidateOptions& o) {
-  std::string kinds;
-  std::optional<Kind> kind;
-  for (const KindName& k : kKinds) {
-    kinds += (kinds.empty() ? "" : ", ") + std::string(k.name);
-    if (o.kind == k.name) kind = k.kind;
-  }
+  const std::string kinds = KindList(false);
+  const quality::Validator* validator = quality::FindValidator(o.kind);
   if (o.kind.empty()) return UsageError(kCmd, "KIND is required (" + kinds + ")");
-  if (!kind) return UsageError(kCmd, "unknown KIND '" + o.kind + "' (" + kinds + ")");
+  if (!validator) return UsageError(kCmd, "unknown KIND '" + o.kind + "' (" + kinds + ")");
 
   const bool from_stdin = o.texts.empty() || (o.texts.size() == 1 && o.texts[0] == "-");
   if (o.texts.empty() && ::isatty(STDIN_FILENO)) {
@@ -159,17 +127,17 @@ int RunValidate(const ValidateOptions& o) {
         obj["result"] = nullptr;
         obj["error"] = where;
       } else {
-        const Result r = Run(*kind, *text);
+        const quality::ValidatorAnswer r = validator->check(*text);
         obj["input"] = std::string(in.bytes);
-        obj["result"] = r.text ? Json(*r.text) : Json(r.fault);
+        obj["result"] = r.text ? Json(pb::Utf16ToUtf8(*r.text)) : Json(r.fault);
       }
       line = (i == 0 ? "\n  " : ",\n  ") + JsonLine(obj);
     } else if (!text) {
       line = "error\t" + where + "\n";
     } else {
-      const Result r = Run(*kind, *text);
-      line = (r.text ? *r.text : r.fault ? "malformed" : "ok") + "\t" + std::string(in.bytes) +
-             "\n";
+      const quality::ValidatorAnswer r = validator->check(*text);
+      const std::string answer = r.text ? pb::Utf16ToUtf8(*r.text) : r.fault ? "malformed" : "ok";
+      line = answer + "\t" + std::string(in.bytes) + "\n";
     }
     out.Write(line);
   }
@@ -192,11 +160,7 @@ Command AddValidate(CLI::App& app) {
       "are taken as they come.",
       "  dorvex validate sfzh 110101199003071234 11010119900307123X\n"
       "  cut -f3 persons.txt | dorvex validate name --json\n");
-  cmd->add_option("KIND", o->kind,
-                  Wrap("which check: blank (the text without blanks), name (a person's name), "
-                  "name_m (a name list, the enumeration comma allowed), phone (a telephone "
-                  "number), sfzh (an identity-card number)"))
-      ->type_name("");
+  cmd->add_option("KIND", o->kind, Wrap("which check: " + KindList(true)))->type_name("");
   cmd->add_option("TEXT", o->texts,
                   Wrap("the texts to check; '-' or none: the lines of standard input. A text that "
                   "begins with '-' goes after '--'"))

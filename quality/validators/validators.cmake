@@ -1,7 +1,7 @@
 # Field validators and the bulk-correction popup menu. The validators stand on the runtime's
 # values alone; the menu, which needs the window model, is a target of its own so that the
 # validators' users (dorvex validate, the fuzzers, the benchmark) do not pull the window model in.
-add_library(quality_validators blank.cc namenorm.cc phone.cc sfzh.cc)
+add_library(quality_validators blank.cc namenorm.cc phone.cc sfzh.cc validator_table.cc)
 target_include_directories(quality_validators PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_validators PUBLIC pb_core)
 
@@ -10,7 +10,7 @@ target_include_directories(quality_check_pop PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_check_pop PUBLIC client_ui quality_validators pb_ui)
 
 dorvex_test(quality_validators_test
-  SOURCES blank_test.cc namenorm_test.cc phone_test.cc sfzh_test.cc
+  SOURCES blank_test.cc namenorm_test.cc phone_test.cc sfzh_test.cc validator_table_test.cc
   LIBS quality_validators pb_utf)
 dorvex_test(quality_check_pop_test SOURCES m_check_pop_test.cc LIBS quality_check_pop)
 
