@@ -187,8 +187,10 @@ TEST_F(DorvexExport, ExportsOnlyDorvex) {
   EXPECT_EQ(symbols, std::vector<std::string>{"Dorvex"});
 }
 
-// The siblings come from the library's own folder: a copy of the library alone in a folder finds
-// none of them, even though the originals are loaded in this process's search path's reach.
+// The siblings are looked for only in the folder the library itself was loaded from, never on
+// the search path, so that a file planted elsewhere cannot stand in for one: a copy of the
+// library alone in a folder finds none of them, although the siblings of the build's own copy
+// are within this process's reach.
 TEST_F(DorvexExport, SiblingsAreLoadedOnlyFromTheLibrarysOwnFolder) {
   std::filesystem::path lone = root_ / "lone";
   std::filesystem::create_directories(lone);

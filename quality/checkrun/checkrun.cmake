@@ -6,7 +6,7 @@ add_library(quality_checkrun check_run.cc item_loop.cc record_marks.cc state_cou
 target_include_directories(quality_checkrun PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quality_checkrun PUBLIC quality_checkwindow)
 
-dorvex_test(quality_checkrun_pieces_test SOURCES checkrun_pieces_test.cc LIBS quality_checkrun)
+dorvex_test(quality_checkrun_rules_score_test SOURCES rules_and_score_test.cc LIBS quality_checkrun)
 dorvex_test(quality_checkrun_test SOURCES checkrun_test.cc window_functions_test.cc
   test_checkrun_db.cc
   LIBS quality_checkrun client_db)

@@ -1,6 +1,6 @@
-// The rights test (see rights.h). The statement texts are the system's own, with the two
-// values bound where the original had literal zeros; the count goes into a long that holds 0
-// before the statement runs, so a failure leaves "no right".
+// The rights test (see rights.h). The item and the user go into each statement as bound
+// values, never into its text, so that one statement serves every item and user; the count goes
+// into a long that holds 0 before the statement runs, so a failure leaves "no right".
 #include "quality/common/rights.h"
 
 #include "platform/pb/strings.h"

@@ -1,6 +1,7 @@
-// The five validators written step for step as the client's scripts state them, over the
+// The five validators written a second time in the plainest way, one step per rule, over the
 // runtime's own string functions (Pos, Left, Mid, Asc, Match, IsDate). Slow on purpose: tests,
-// fuzzers and the benchmark hold the direct implementations against these.
+// fuzzers and the benchmark hold the fast implementations against these, so that a faster
+// validator that answers differently on any text is caught.
 //
 // Test and benchmark use only; not part of the library's surface.
 #pragma once
