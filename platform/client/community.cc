@@ -588,242 +588,271 @@ void Fill(Table& t, Rng& g, std::int64_t rows, int planted, bool affairs,
   }
 }
 
-std::string WriteOthers(SeedDb db, Rng& g, const CommunityOptions& o, std::int64_t buildings,
-                        std::int64_t households) {
-  const std::int64_t n = o.persons;
-  const std::int64_t today = o.today.jdn;
-  auto person = [&] { return g.Between(1, std::max<std::int64_t>(n, 1)); };
+// The tables besides persons, households and votes, written one area after another. Every step
+// draws from `g` in the order it always has, so that the same seed gives the same database; a
+// table that cannot be written does not stop the others, and the first error is the one kept.
+struct OtherTables {
+  SeedDb db;
+  Rng& g;
+  std::int64_t n;      // persons
+  std::int64_t today;  // as a day number
+  std::string error;
+
+  std::int64_t Person() { return g.Between(1, std::max<std::int64_t>(n, 1)); }
   // A text column: `make` draws the value, which is left empty when `forced` or by `chance`.
   // The value is always drawn, so that the sequence does not depend on the outcome.
-  auto text = [&](bool forced, double chance, const std::function<std::string()>& make) {
+  OptText Text(bool forced, double chance, const std::function<std::string()>& make) {
     const bool empty = g.Chance(chance) || forced;
     std::string value = make();
     return empty ? OptText() : OptText(std::move(value));
-  };
-  auto joined = [&](std::string_view a, std::string_view b, std::int64_t lo, std::int64_t hi) {
+  }
+  std::string Joined(std::string_view a, std::string_view b, std::int64_t lo, std::int64_t hi) {
     std::string s(a);
     s += b;
     s += Num(g.Between(lo, hi));
     return s;
-  };
-  std::string error;
-  auto keep = [&](Table& t) {
+  }
+  void Keep(Table& t) {
     if (error.empty()) error = t.error();
-  };
+  }
 
-  {
-    Table t(db, "tc_ge_building", "buildingid", {"buildingname", "address", "floorcount"});
-    Fill(t, g, buildings, 3, false, [&](Insert& r, const RowPlan& p) {
-      std::int64_t floors = g.Between(1, 33);
-      if (p.fault == 1 || g.Chance(0.01)) floors = 0;
-      if (p.fault == 2 || g.Chance(0.005)) floors = 80;
-      r.OptText(text(p.fault == 0, 0.02,
-                     [&] { return joined(Pick(g, kEstates), "小区", 1, 40) + "栋"; }));
-      r.Text(Address(g)).Int(floors);
-    });
-    keep(t);
+  // Buildings, companies with their equipment, and the new party organisations.
+  void Organisations(std::int64_t buildings) {
+    {
+      Table t(db, "tc_ge_building", "buildingid", {"buildingname", "address", "floorcount"});
+      Fill(t, g, buildings, 3, false, [&](Insert& r, const RowPlan& p) {
+        std::int64_t floors = g.Between(1, 33);
+        if (p.fault == 1 || g.Chance(0.01)) floors = 0;
+        if (p.fault == 2 || g.Chance(0.005)) floors = 80;
+        r.OptText(Text(p.fault == 0, 0.02,
+                       [&] { return Joined(Pick(g, kEstates), "小区", 1, 40) + "栋"; }));
+        r.Text(Address(g)).Int(floors);
+      });
+      Keep(t);
+    }
+    const std::int64_t companies = RowsFor(n, 100);
+    {
+      Table t(db, "tc_og_company", "companyid",
+              {"companyname", "address", "ispartyorg", "partycontactman", "contactphone"});
+      Fill(t, g, companies, 4, false, [&](Insert& r, const RowPlan& p) {
+        const bool party = p.fault == 0 || g.Chance(0.3);
+        r.OptText(Text(p.fault == 1, 0.02,
+                       [&] { return Joined(Pick(g, kEstates), "有限公司", 1, 999); }));
+        r.OptText(Text(p.fault == 2, 0.03, [&] { return Address(g); })).Text(party ? "1" : "0");
+        r.OptText(Text(p.fault == 0, 0.1, [&] { return PersonName(g); }));
+        r.OptText(Text(p.fault == 3, 0.02, [&] { return Phone(g); }));
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_og_companyequip", "equipid", {"companyid", "equipname", "usearea"});
+      Fill(t, g, RowsFor(n, 50), 2, false, [&](Insert& r, const RowPlan& p) {
+        static constexpr std::string_view kEquip[] = {"活动室", "食堂", "仓库", "停车场", "会议室"};
+        r.Int(g.Between(1, companies)).OptText(Text(p.fault == 1, 0.02, [&] {
+          return std::string(Pick(g, kEquip));
+        }));
+        r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.04, 0.02, 10, 2000));
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_pe_twonewpartyorg", "orgid",
+              {"orgname", "orgmembernum", "partymembernum", "setupdate"});
+      Fill(t, g, RowsFor(n, 300), 3, false, [&](Insert& r, const RowPlan& p) {
+        const std::int64_t members = p.fault == 0 || g.Chance(0.04) ? 0 : g.Between(3, 40);
+        const std::int64_t party = p.fault == 1 || g.Chance(0.04) ? 0 : g.Between(3, 15);
+        r.OptText(Text(p.fault == 2, 0.02,
+                       [&] { return std::string(Pick(g, kEstates)) + "联合党支部"; }));
+        r.Int(members).Int(party).Int(today - g.Between(100, 5000));
+      });
+      Keep(t);
+    }
   }
-  const std::int64_t companies = RowsFor(n, 100);
-  {
-    Table t(db, "tc_og_company", "companyid",
-            {"companyname", "address", "ispartyorg", "partycontactman", "contactphone"});
-    Fill(t, g, companies, 4, false, [&](Insert& r, const RowPlan& p) {
-      const bool party = p.fault == 0 || g.Chance(0.3);
-      r.OptText(
-          text(p.fault == 1, 0.02, [&] { return joined(Pick(g, kEstates), "有限公司", 1, 999); }));
-      r.OptText(text(p.fault == 2, 0.03, [&] { return Address(g); })).Text(party ? "1" : "0");
-      r.OptText(text(p.fault == 0, 0.1, [&] { return PersonName(g); }));
-      r.OptText(text(p.fault == 3, 0.02, [&] { return Phone(g); }));
-    });
-    keep(t);
+
+  // The ways residents make suggestions, and the election's candidates.
+  void Democracy() {
+    {
+      Table t(db, "tc_ds_suggestionpath", "pathid", {"pathname", "principalcount"});
+      Fill(t, g, RowsFor(n, 500), 2, false, [&](Insert& r, const RowPlan& p) {
+        static constexpr std::string_view kPaths[] = {"居民议事会", "社区信箱", "民情热线",
+                                                      "网格走访"};
+        r.OptText(Text(p.fault == 1, 0.02, [&] { return std::string(Pick(g, kPaths)); }));
+        r.Int(p.fault == 0 || g.Chance(0.05) ? 0 : g.Between(1, 6));
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_ds_candidater", "candidateid",
+              {"personid", "candidatename", "formeridentity", "havevisadate"});
+      Fill(t, g, RowsFor(n, 200), 2, false, [&](Insert& r, const RowPlan& p) {
+        const bool holder = p.fault == 0 || g.Chance(0.4);
+        r.Int(Person()).OptText(Text(p.fault == 1, 0.02, [&] { return PersonName(g); }));
+        r.Text(holder ? "01" : g.Chance(0.5) ? "02" : "03");
+        r.OptInt(p.fault == 0 || g.Chance(0.1)
+                     ? std::nullopt
+                     : std::optional<std::int64_t>(today - g.Between(30, 3000)));
+      });
+      Keep(t);
+    }
   }
-  {
-    Table t(db, "tc_og_companyequip", "equipid", {"companyid", "equipname", "usearea"});
-    Fill(t, g, RowsFor(n, 50), 2, false, [&](Insert& r, const RowPlan& p) {
-      static constexpr std::string_view kEquip[] = {"活动室", "食堂", "仓库", "停车场", "会议室"};
-      r.Int(g.Between(1, companies)).OptText(text(p.fault == 1, 0.02, [&] {
-        return std::string(Pick(g, kEquip));
-      }));
-      r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.04, 0.02, 10, 2000));
-    });
-    keep(t);
+
+  // Minimum-living families, their members and reviews, and help, treatment and elders' aid.
+  void Aid(std::int64_t households) {
+    const std::int64_t families = RowsFor(n, 100);
+    {
+      Table t(db, "tc_sv_mlpfamilyinfo", "familyid",
+              {"rprid", "hostname", "ministermoney", "ministerdate"});
+      Fill(t, g, families, 3, false, [&](Insert& r, const RowPlan& p) {
+        r.Int(g.Between(1, std::max<std::int64_t>(households, 1)));
+        r.OptText(Text(p.fault == 2, 0.02, [&] { return PersonName(g); }));
+        r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.04, 0.01, 200, 1500));
+        r.Int(p.fault == 1 || g.Chance(0.04) ? 0 : (g.Chance(0.5) ? 6 : 12));
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_sv_mlpfamilymember", "memberid",
+              {"familyid", "membername", "isprotect", "standardpropo", "ministermoney",
+               "ministerdate"});
+      Fill(t, g, RowsFor(n, 40), 5, false, [&](Insert& r, const RowPlan& p) {
+        const bool covered = (p.fault >= 0 && p.fault <= 2) || g.Chance(0.7);
+        std::optional<double> standard = p.fault == 0 ? 0.0 : Money(g, 0.04, 0.01, 300, 900);
+        if (p.fault == 4 || g.Chance(0.03)) standard = double(g.Between(1001, 3000));
+        r.Int(g.Between(1, families)).OptText(Text(p.fault == 3, 0.02, [&] {
+          return PersonName(g);
+        }));
+        r.Text(covered ? "1" : "0").OptReal(standard);
+        r.OptReal(p.fault == 1 ? 0.0 : Money(g, 0.04, 0.01, 100, 900));
+        r.Int(p.fault == 2 || g.Chance(0.04) ? 0 : 12);
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_sv_mlprecheck", "recheckid", {"familyid", "recheckdate", "nextcensordate"});
+      // Planted: a review without its family; in the states the reminder counts (0 and 8, every
+      // third and fourth case) reviews due today (not due yet), exactly a week ahead, tomorrow
+      // and in three days.
+      static constexpr int kDue[] = {30, 30, 0, 7, 30, 30, 1, 3};
+      Fill(t, g, families, 8, true, [&](Insert& r, const RowPlan& p) {
+        std::int64_t next;
+        if (p.fault >= 0) next = today + kDue[p.fault];
+        else {
+          const double u = g.Unit();
+          next = u < 0.12   ? today + g.Between(1, 30)
+                 : u < 0.14 ? today
+                 : u < 0.65 ? today + g.Between(31, 365)
+                            : today - g.Between(1, 300);
+        }
+        r.OptInt(p.fault == 0 || g.Chance(0.01)
+                     ? std::nullopt
+                     : std::optional<std::int64_t>(g.Between(1, families)));
+        r.Int(next - 180)
+            .OptInt(g.Chance(0.005) ? std::nullopt : std::optional<std::int64_t>(next));
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_sv_hchelprecord", "helpid",
+              {"personid", "helpdate", "givehelpmoney", "givehelpthing", "servicecontent"});
+      Fill(t, g, RowsFor(n, 80), 3, false, [&](Insert& r, const RowPlan& p) {
+        std::optional<double> money = p.fault == 0 ? 0.0 : Money(g, 0.2, 0.02, 50, 500);
+        if (p.fault == 2 || g.Chance(0.01)) money = -double(g.Between(10, 100));
+        r.Int(Person()).OptInt(p.fault == 1 || g.Chance(0.01)
+                                   ? std::nullopt
+                                   : std::optional<std::int64_t>(today - g.Between(1, 700)));
+        r.OptReal(money).OptText(
+            Text(p.fault == 0, 0.5, [&] { return std::string(Pick(g, kThings)); }));
+        r.OptText(Text(p.fault == 0, 0.5, [&] { return std::string(Pick(g, kServices)); }));
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_sv_societytreatment", "treatid",
+              {"personid", "treatmentdate", "treatmentmoney", "treatmentthing"});
+      Fill(t, g, RowsFor(n, 100), 1, false, [&](Insert& r, const RowPlan& p) {
+        r.Int(Person()).Int(today - g.Between(1, 700));
+        r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.15, 0.02, 100, 3000));
+        r.OptText(Text(p.fault == 0, 0.4, [&] { return std::string(Pick(g, kThings)); }));
+      });
+      Keep(t);
+    }
+    {
+      Table t(db, "tc_sv_eldtroubleelder", "elderid",
+              {"personid", "eldername", "ministermoney", "ministerthing"});
+      Fill(t, g, RowsFor(n, 150), 2, false, [&](Insert& r, const RowPlan& p) {
+        r.Int(Person()).OptText(Text(p.fault == 1, 0.02, [&] { return PersonName(g); }));
+        r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.15, 0.02, 100, 2000));
+        r.OptText(Text(p.fault == 0, 0.4, [&] { return std::string(Pick(g, kThings)); }));
+      });
+      Keep(t);
+    }
   }
-  {
-    Table t(db, "tc_pe_twonewpartyorg", "orgid",
-            {"orgname", "orgmembernum", "partymembernum", "setupdate"});
-    Fill(t, g, RowsFor(n, 300), 3, false, [&](Insert& r, const RowPlan& p) {
-      const std::int64_t members = p.fault == 0 || g.Chance(0.04) ? 0 : g.Between(3, 40);
-      const std::int64_t party = p.fault == 1 || g.Chance(0.04) ? 0 : g.Between(3, 15);
-      r.OptText(
-          text(p.fault == 2, 0.02, [&] { return std::string(Pick(g, kEstates)) + "联合党支部"; }));
-      r.Int(members).Int(party).Int(today - g.Between(100, 5000));
-    });
-    keep(t);
+
+  // Public affairs and the open cases of the four case tables.
+  void Affairs() {
+    {
+      Table t(db, "tc_og_pubaffairrecord", "affairid",
+              {"personid", "affairname", "acceptdate", "promisedatelimit", "transactinfo"});
+      // Planted: an affair without its name, an open one far ahead, one past its promised date and
+      // one due in three days.
+      Fill(t, g, RowsFor(n, 30), 4, true, [&](Insert& r, const RowPlan& p) {
+        std::int64_t accepted = today - g.Between(0, 120), limit = g.Between(5, 60);
+        bool open = g.Chance(0.3);
+        if (p.fault == 1) {
+          accepted = today;
+          limit = 60;
+          open = true;
+        }
+        if (p.fault == 2) {
+          accepted = today - 40;
+          limit = 30;
+          open = true;
+        }
+        if (p.fault == 3) {
+          accepted = today - 27;
+          limit = 30;
+          open = true;
+        }
+        r.Int(Person()).OptText(
+            Text(p.fault == 0, 0.02, [&] { return std::string(Pick(g, kAffairs)); }));
+        r.Int(accepted).OptInt(g.Chance(0.01) ? std::nullopt : std::optional<std::int64_t>(limit));
+        r.Int(open ? 2 : 1);
+      });
+      Keep(t);
+    }
+    struct Affair {
+      const char* table;
+      const char* key;
+      const char* content;
+      const char* date;
+      std::int64_t per_row;
+    };
+    static constexpr Affair kOpenCases[] = {
+        {"tc_og_comaffairrecord", "affairid", "servicename", "acceptdate", 30},
+        {"tc_ds_suggestionrecord", "suggestid", "suggestcontent", "acceptdate", 60},
+        {"tc_ds_receptrecord", "receptid", "receptcontent", "receptdate", 80},
+        {"tc_og_rightrecord", "rightid", "rightcontent", "acceptdate", 100},
+    };
+    for (const Affair& a : kOpenCases) {
+      Table t(db, a.table, a.key, {a.content, a.date, "transactinfo"});
+      // Planted: a case without its content, then open cases.
+      Fill(t, g, RowsFor(n, a.per_row), 4, true, [&](Insert& r, const RowPlan& p) {
+        r.OptText(Text(p.fault == 0, 0.02, [&] { return std::string(Pick(g, kCases)); }));
+        r.Int(today - g.Between(0, 365)).Int(p.fault > 0 || g.Chance(0.2) ? 2 : 1);
+      });
+      Keep(t);
+    }
   }
-  {
-    Table t(db, "tc_ds_suggestionpath", "pathid", {"pathname", "principalcount"});
-    Fill(t, g, RowsFor(n, 500), 2, false, [&](Insert& r, const RowPlan& p) {
-      static constexpr std::string_view kPaths[] = {"居民议事会", "社区信箱", "民情热线",
-                                                    "网格走访"};
-      r.OptText(text(p.fault == 1, 0.02, [&] { return std::string(Pick(g, kPaths)); }));
-      r.Int(p.fault == 0 || g.Chance(0.05) ? 0 : g.Between(1, 6));
-    });
-    keep(t);
-  }
-  {
-    Table t(db, "tc_ds_candidater", "candidateid",
-            {"personid", "candidatename", "formeridentity", "havevisadate"});
-    Fill(t, g, RowsFor(n, 200), 2, false, [&](Insert& r, const RowPlan& p) {
-      const bool holder = p.fault == 0 || g.Chance(0.4);
-      r.Int(person()).OptText(text(p.fault == 1, 0.02, [&] { return PersonName(g); }));
-      r.Text(holder ? "01" : g.Chance(0.5) ? "02" : "03");
-      r.OptInt(p.fault == 0 || g.Chance(0.1)
-                   ? std::nullopt
-                   : std::optional<std::int64_t>(today - g.Between(30, 3000)));
-    });
-    keep(t);
-  }
-  const std::int64_t families = RowsFor(n, 100);
-  {
-    Table t(db, "tc_sv_mlpfamilyinfo", "familyid",
-            {"rprid", "hostname", "ministermoney", "ministerdate"});
-    Fill(t, g, families, 3, false, [&](Insert& r, const RowPlan& p) {
-      r.Int(g.Between(1, std::max<std::int64_t>(households, 1)));
-      r.OptText(text(p.fault == 2, 0.02, [&] { return PersonName(g); }));
-      r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.04, 0.01, 200, 1500));
-      r.Int(p.fault == 1 || g.Chance(0.04) ? 0 : (g.Chance(0.5) ? 6 : 12));
-    });
-    keep(t);
-  }
-  {
-    Table t(
-        db, "tc_sv_mlpfamilymember", "memberid",
-        {"familyid", "membername", "isprotect", "standardpropo", "ministermoney", "ministerdate"});
-    Fill(t, g, RowsFor(n, 40), 5, false, [&](Insert& r, const RowPlan& p) {
-      const bool covered = (p.fault >= 0 && p.fault <= 2) || g.Chance(0.7);
-      std::optional<double> standard = p.fault == 0 ? 0.0 : Money(g, 0.04, 0.01, 300, 900);
-      if (p.fault == 4 || g.Chance(0.03)) standard = double(g.Between(1001, 3000));
-      r.Int(g.Between(1, families)).OptText(text(p.fault == 3, 0.02, [&] {
-        return PersonName(g);
-      }));
-      r.Text(covered ? "1" : "0").OptReal(standard);
-      r.OptReal(p.fault == 1 ? 0.0 : Money(g, 0.04, 0.01, 100, 900));
-      r.Int(p.fault == 2 || g.Chance(0.04) ? 0 : 12);
-    });
-    keep(t);
-  }
-  {
-    Table t(db, "tc_sv_mlprecheck", "recheckid", {"familyid", "recheckdate", "nextcensordate"});
-    // Planted: a review without its family; in the states the reminder counts (0 and 8, every
-    // third and fourth case) reviews due today (not due yet), exactly a week ahead, tomorrow
-    // and in three days.
-    static constexpr int kDue[] = {30, 30, 0, 7, 30, 30, 1, 3};
-    Fill(t, g, families, 8, true, [&](Insert& r, const RowPlan& p) {
-      std::int64_t next;
-      if (p.fault >= 0)
-        next = today + kDue[p.fault];
-      else {
-        const double u = g.Unit();
-        next = u < 0.12   ? today + g.Between(1, 30)
-               : u < 0.14 ? today
-               : u < 0.65 ? today + g.Between(31, 365)
-                          : today - g.Between(1, 300);
-      }
-      r.OptInt(p.fault == 0 || g.Chance(0.01)
-                   ? std::nullopt
-                   : std::optional<std::int64_t>(g.Between(1, families)));
-      r.Int(next - 180).OptInt(g.Chance(0.005) ? std::nullopt : std::optional<std::int64_t>(next));
-    });
-    keep(t);
-  }
-  {
-    Table t(db, "tc_sv_hchelprecord", "helpid",
-            {"personid", "helpdate", "givehelpmoney", "givehelpthing", "servicecontent"});
-    Fill(t, g, RowsFor(n, 80), 3, false, [&](Insert& r, const RowPlan& p) {
-      std::optional<double> money = p.fault == 0 ? 0.0 : Money(g, 0.2, 0.02, 50, 500);
-      if (p.fault == 2 || g.Chance(0.01)) money = -double(g.Between(10, 100));
-      r.Int(person()).OptInt(p.fault == 1 || g.Chance(0.01)
-                                 ? std::nullopt
-                                 : std::optional<std::int64_t>(today - g.Between(1, 700)));
-      r.OptReal(money).OptText(
-          text(p.fault == 0, 0.5, [&] { return std::string(Pick(g, kThings)); }));
-      r.OptText(text(p.fault == 0, 0.5, [&] { return std::string(Pick(g, kServices)); }));
-    });
-    keep(t);
-  }
-  {
-    Table t(db, "tc_sv_societytreatment", "treatid",
-            {"personid", "treatmentdate", "treatmentmoney", "treatmentthing"});
-    Fill(t, g, RowsFor(n, 100), 1, false, [&](Insert& r, const RowPlan& p) {
-      r.Int(person()).Int(today - g.Between(1, 700));
-      r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.15, 0.02, 100, 3000));
-      r.OptText(text(p.fault == 0, 0.4, [&] { return std::string(Pick(g, kThings)); }));
-    });
-    keep(t);
-  }
-  {
-    Table t(db, "tc_sv_eldtroubleelder", "elderid",
-            {"personid", "eldername", "ministermoney", "ministerthing"});
-    Fill(t, g, RowsFor(n, 150), 2, false, [&](Insert& r, const RowPlan& p) {
-      r.Int(person()).OptText(text(p.fault == 1, 0.02, [&] { return PersonName(g); }));
-      r.OptReal(p.fault == 0 ? 0.0 : Money(g, 0.15, 0.02, 100, 2000));
-      r.OptText(text(p.fault == 0, 0.4, [&] { return std::string(Pick(g, kThings)); }));
-    });
-    keep(t);
-  }
-  {
-    Table t(db, "tc_og_pubaffairrecord", "affairid",
-            {"personid", "affairname", "acceptdate", "promisedatelimit", "transactinfo"});
-    // Planted: an affair without its name, an open one far ahead, one past its promised date and
-    // one due in three days.
-    Fill(t, g, RowsFor(n, 30), 4, true, [&](Insert& r, const RowPlan& p) {
-      std::int64_t accepted = today - g.Between(0, 120), limit = g.Between(5, 60);
-      bool open = g.Chance(0.3);
-      if (p.fault == 1) {
-        accepted = today;
-        limit = 60;
-        open = true;
-      }
-      if (p.fault == 2) {
-        accepted = today - 40;
-        limit = 30;
-        open = true;
-      }
-      if (p.fault == 3) {
-        accepted = today - 27;
-        limit = 30;
-        open = true;
-      }
-      r.Int(person()).OptText(
-          text(p.fault == 0, 0.02, [&] { return std::string(Pick(g, kAffairs)); }));
-      r.Int(accepted).OptInt(g.Chance(0.01) ? std::nullopt : std::optional<std::int64_t>(limit));
-      r.Int(open ? 2 : 1);
-    });
-    keep(t);
-  }
-  struct Affair {
-    const char* table;
-    const char* key;
-    const char* content;
-    const char* date;
-    std::int64_t per_row;
-  };
-  static constexpr Affair kOpenCases[] = {
-      {"tc_og_comaffairrecord", "affairid", "servicename", "acceptdate", 30},
-      {"tc_ds_suggestionrecord", "suggestid", "suggestcontent", "acceptdate", 60},
-      {"tc_ds_receptrecord", "receptid", "receptcontent", "receptdate", 80},
-      {"tc_og_rightrecord", "rightid", "rightcontent", "acceptdate", 100},
-  };
-  for (const Affair& a : kOpenCases) {
-    Table t(db, a.table, a.key, {a.content, a.date, "transactinfo"});
-    // Planted: a case without its content, then open cases.
-    Fill(t, g, RowsFor(n, a.per_row), 4, true, [&](Insert& r, const RowPlan& p) {
-      r.OptText(text(p.fault == 0, 0.02, [&] { return std::string(Pick(g, kCases)); }));
-      r.Int(today - g.Between(0, 365)).Int(p.fault > 0 || g.Chance(0.2) ? 2 : 1);
-    });
-    keep(t);
-  }
-  return error;
+};
+
+std::string WriteOthers(SeedDb db, Rng& g, const CommunityOptions& o, std::int64_t buildings,
+                        std::int64_t households) {
+  OtherTables w{db, g, o.persons, o.today.jdn, {}};
+  w.Organisations(buildings);
+  w.Democracy();
+  w.Aid(households);
+  w.Affairs();
+  return w.error;
 }
 
 }  // namespace
