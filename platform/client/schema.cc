@@ -14,7 +14,6 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/client/seed_db.h"
 #include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/utf.h"
@@ -97,14 +96,6 @@ std::string PostgresSchemaSql() {
   for (std::string_view f : kPostgresFunctionNames)
     out += "COMMENT ON FUNCTION " + std::string(f) + " IS '" + PostgresStamp() + "';\n";
   return out;
-}
-
-std::string CreateSchema(SeedDb db) {
-  if (db.pg()) return ExecScript(db, PostgresSchemaSql());
-  std::string e = ExecScript(db, std::string(SchemaSql()));
-  if (!e.empty()) return e;
-  return ExecScript(db, "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                            "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
 }
 
 DbFile ProbeDatabaseFile(const std::string& path, std::string* why) {

@@ -1,9 +1,9 @@
 // The client database's schema and the test of whether a database is a client database.
 //
 // The DDL is the file schema.sql beside this header, compiled into the library, and runs on both
-// backends. A SQLite file made by CreateSchema carries the application id below in its header; on
-// PostgreSQL the same stamp is the comment of the menu table. A database without it is not ours,
-// and neither the demo generator nor the dorvex commands touch it.
+// backends. A SQLite file made by CreateSchema (seed.h) carries the application id below in its
+// header; on PostgreSQL the same stamp is the comment of the menu table. A database without it is
+// not ours, and neither the demo generator nor the dorvex commands touch it.
 //
 // On PostgreSQL the schema also creates the functions the client's statements call, which the
 // embedded backend registers on each connection: today() (the runtime's day, from the session
@@ -11,8 +11,6 @@
 // and round(double precision, places), each half away from zero as on the embedded backend.
 // Text columns compare bytewise (COLLATE "C"), as the embedded database compares them.
 #pragma once
-
-#include "platform/client/seed_db.h"
 
 #include <cstdint>
 #include <string>
@@ -36,10 +34,6 @@ std::string_view SchemaSql();
 std::string PostgresSchemaSql();
 // The names of the schema's tables, lower case, in the order of the DDL.
 std::vector<std::string> SchemaTables();
-
-// Creates every table in the empty database `db` (on PostgreSQL: in the current schema, replacing
-// a client database's tables) and stamps it as ours. "" or the error text.
-std::string CreateSchema(SeedDb db);
 
 enum class DbFile {
   Missing,     // no such file

@@ -101,6 +101,14 @@ SeedReport SeedPostgres(const std::string& text, const CommunityOptions& options
 
 }  // namespace
 
+std::string CreateSchema(SeedDb db) {
+  if (db.pg()) return ExecScript(db, PostgresSchemaSql());
+  std::string e = ExecScript(db, std::string(SchemaSql()));
+  if (!e.empty()) return e;
+  return ExecScript(db, "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                            "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
+}
+
 std::string WriteDemoDatabase(SeedDb db, const CommunityOptions& options) {
   std::string e = ExecScript(db, "BEGIN");
   if (e.empty()) e = CreateSchema(db);

@@ -24,6 +24,11 @@ struct SeedReport {
 // `path`: a file name or a PostgreSQL connection text (pb::IsPostgresConnectionText).
 SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options);
 
+// Creates every table of the schema (schema.h) in the empty database `db` (on PostgreSQL: in the
+// current schema, replacing a client database's tables) and stamps it as ours. "" or the error
+// text.
+std::string CreateSchema(SeedDb db);
+
 // Writes the whole demo database into the open, empty database `db` in one transaction.
 // "" or the error text; on an error the transaction is rolled back.
 std::string WriteDemoDatabase(SeedDb db, const CommunityOptions& options);

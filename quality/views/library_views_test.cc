@@ -16,6 +16,7 @@
 #include "quality/common/finding.h"
 #ifdef DORVEX_HAVE_CLIENT_DB
 #include "platform/client/schema.h"
+#include "platform/client/seed.h"
 #endif
 
 namespace quality {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/client/schema.h"
+#include "platform/client/seed.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
