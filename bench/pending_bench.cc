@@ -28,7 +28,7 @@
 #include "platform/pb/sql.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_window.h"
-#include "quality/pending/client_session.h"
+#include "quality/library/client_session.h"
 #include "quality/pending/w_waitdeal.h"
 
 namespace {

@@ -44,7 +44,7 @@
 #include "quality/checkrun/check_run.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/checkwindow/w_selectpc.h"
-#include "quality/pending/client_session.h"
+#include "quality/library/client_session.h"
 
 namespace {
 
@@ -174,10 +174,9 @@ int CheckWindowClick() {
     quality::ClientSessionOptions options;
     options.db = file;
     options.today = day;
+    options.community = u"320102001001";
     error = quality::OpenClientSession(options);
     if (!error.empty()) return;
-    quality::InstallCheckWindow();
-    client::gs_commno = u"320102001001";
     quality::w_dorvex* w = pb::ui::OpenSheet<quality::w_dorvex>(*client::MainWindow()).get();
     quality::QueueBatchChoice(1);
     w->cb_check->Click();

@@ -10,7 +10,7 @@ dorvex_test(dorvex_text_test SOURCES display_width_test.cc LIBS dorvex_text)
 
 add_executable(dorvex main.cc cli_util.cc options.cc saves.cc client_options.cc run_result.cc)
 target_include_directories(dorvex PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(dorvex PRIVATE dorvex_text quality_pending pb_sql pb_core pb_utf
+target_link_libraries(dorvex PRIVATE dorvex_text quality_library quality_pending pb_sql pb_core pb_utf
                       CLI11::CLI11 nlohmann_json::nlohmann_json)
 install(TARGETS dorvex RUNTIME DESTINATION bin)
 dorvex_test(dorvex_saves_test SOURCES saves_test.cc saves.cc cli_util.cc

@@ -27,8 +27,16 @@ std::optional<int> OpenClient(std::string_view cmd, const ClientArgs& args) {
   if (args.db.empty()) return UsageError(cmd, "--db DB is required");
   quality::ClientSessionOptions options;
   options.db = args.db;
+  options.views = args.views;
   options.today = args.today;
   options.user = args.user;
+  options.community_default = args.community_default;
+  options.all_views = args.all_views;
+  options.notice = [cmd](const std::string& text) { Notice(cmd, text); };
+  if (!args.community.empty()) {
+    options.community = pb::Utf8ToUtf16Strict(args.community);
+    if (!options.community) return UsageError(cmd, "--community is not valid UTF-8");
+  }
   if (args.days) {
     const std::optional<std::u16string> days = pb::Utf8ToUtf16Strict(*args.days);
     if (!days) return UsageError(cmd, "--days is not valid UTF-8");

@@ -8,8 +8,6 @@
 // window carries on when a write is refused, as the client does; the command then fails and says
 // what was not saved. Every reason for the run to count as failed is added to one Outcome.
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,22 +15,18 @@
 
 #include "app/dorvex/check_result.h"
 #include "app/dorvex/cli_util.h"
+#include "app/dorvex/client_options.h"
 #include "app/dorvex/commands.h"
 #include "app/dorvex/html_page.h"
 #include "app/dorvex/saves.h"
-#include "platform/client/schema.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/client/views.h"
-#include "platform/pb/clock.h"
-#include "platform/pb/dw_registry.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/ui_window.h"
 #include "platform/pb/utf.h"
-#include "quality/checkrun/check_run.h"
 #include "quality/checkrun/progress.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/checkwindow/w_selectpc.h"
@@ -43,9 +37,9 @@ namespace {
 constexpr char kCmd[] = "check";
 
 struct CheckOptions {
-  std::string db, views, community, html;
-  std::int32_t batch = 0, user = 1;
-  std::optional<pb::Date> today;
+  ClientArgs client;
+  std::string html;
+  std::int32_t batch = 0;
   bool json = false;
 };
 
@@ -67,87 +61,14 @@ std::string JoinBatches(const std::vector<std::int32_t>& batches) {
   return s.empty() ? "none" : s;
 }
 
-// The record views, from --views DIR when given: "" when they loaded, else what is wrong,
-// naming the folder. A folder that lacks some of them is told on stderr and kept.
-std::string LoadViews(const std::string& views) {
-  if (!views.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(views, ec)) {
-      return "cannot read the record views folder " + views + ": no such folder";
-    }
-    ::setenv("DORVEX_CLIENT_VIEWS", views.c_str(), 1);
-  }
-  const std::string dir = client::RecordViewsDirectory();
-  std::vector<std::u16string> errors;
-  pb::DwRegistry& registry = pb::DwRegistry::Global();
-  const int loaded = client::LoadRecordViews(registry, &errors);
-  if (!errors.empty()) {
-    return "a record view in " + dir + " does not load: " + pb::Utf16ToUtf8(errors[0]);
-  }
-  const std::vector<std::u16string> missing = client::MissingRecordViews(registry);
-  if (loaded <= 0) {
-    return dir + " holds no record views: the check needs the client's " +
-           std::to_string(missing.size()) + " files d_<record type>.dwo and " +
-           "d_<record type>_f.dwo, such as " + pb::Utf16ToUtf8(missing.front()) + ".dwo";
-  }
-  if (!missing.empty()) {
-    // Some views: the run goes on, and each item without its view fails as the window shows.
-    std::string names;
-    for (std::size_t i = 0; i < missing.size() && i < 3; ++i) {
-      names += (i ? ", " : "") + pb::Utf16ToUtf8(missing[i]) + ".dwo";
-    }
-    Notice(kCmd, dir + " lacks " + std::to_string(missing.size()) +
-                     " of the client's record views: " + names +
-                     (missing.size() > 3 ? ", ..." : ""));
-  }
-  return "";
-}
-
 int RunCheck(const CheckOptions& o) {
-  if (o.db.empty()) return UsageError(kCmd, "--db DB is required");
-  std::optional<std::u16string> community;
-  if (!o.community.empty()) {
-    community = pb::Utf8ToUtf16Strict(o.community);
-    if (!community) return UsageError(kCmd, "--community is not valid UTF-8");
-  }
-  if (o.today) pb::SetToday(*o.today);
-  if (const std::string problem = LoadViews(o.views); !problem.empty()) {
-    return Failed(kCmd, problem);
-  }
-  if (const std::string problem = UnreadableDatabase(o.db); !problem.empty()) {
-    return Failed(kCmd, problem);
-  }
-  if (const std::string error = client::OpenClientDatabase(client::sqlca, o.db); !error.empty()) {
-    return Failed(kCmd, error);
-  }
+  if (std::optional<int> failed = OpenClient(kCmd, o.client)) return *failed;
   Outcome outcome(kCmd);
-  const std::string read_only = WhyNotWritable(o.db);
+  const std::string read_only = WhyNotWritable(o.client.db);
   if (!read_only.empty()) {
     Notice(kCmd, read_only + ": the check runs and shows its results, but nothing will be saved");
   }
   SaveWatch saves(client::sqlca);
-
-  client::gl_userid = o.user;
-  if (community) {
-    client::gs_commno = *community;
-  } else {
-    pb::Value v;
-    pb::Value* targets[] = {&v};
-    const bool read =
-        client::sqlca.SelectInto(u"select min ( commno ) from tc_ge_personinfo", {}, targets) != -1;
-    const std::string trouble = DatabaseTrouble(client::sqlca);
-    const std::string why =
-        trouble.empty() ? "cannot read the community of the persons: " +
-                              pb::Utf16ToUtf8(client::sqlca.SQLErrText)
-                        : trouble;
-    client::sqlca.Commit();
-    // A score stored under no community would belong to no one.
-    if (!read || v.is_null()) {
-      client::sqlca.Disconnect();
-      return Failed(kCmd, read ? "no community in the database" : why);
-    }
-    client::gs_commno = pb::StringOf(v);
-  }
 
   pb::ui::MessageBoxService& boxes = pb::ui::Runtime::Current().message_boxes();
   boxes.SetHook([](const pb::ui::MessageBoxRecord& r) {
@@ -157,8 +78,7 @@ int RunCheck(const CheckOptions& o) {
     std::fprintf(stderr, "  [%d/%d] %s\n", pos, max, pb::Utf16ToUtf8(ename).c_str());
   });
 
-  quality::InstallCheckWindow();
-  client::w_main* frame = pb::ui::Open<client::w_main>().get();
+  client::w_main* frame = client::MainWindow();
   quality::w_dorvex* w = frame ? pb::ui::OpenSheet<quality::w_dorvex>(*frame).get() : nullptr;
   if (w == nullptr) {
     client::sqlca.Disconnect();
@@ -184,14 +104,14 @@ int RunCheck(const CheckOptions& o) {
     picker->cb_ok->Click();
   });
   std::fprintf(stderr, "dorvex check: %ld check items, user %d, community %s\n",
-               w->dw_head->engine().RowCount(), o.user,
+               w->dw_head->engine().RowCount(), o.client.user,
                pb::Utf16ToUtf8(client::gs_commno).c_str());
   w->cb_check->Click();
   pb::ui::RunPostedUntilIdle();
 
   int code = kExitOk;
   const CheckResult result = ReadCheckResult(*w, boxes.records(), batch);
-  const std::string trouble = DatabaseTrouble(client::sqlca);
+  const std::string trouble = quality::DatabaseTrouble(client::sqlca);
   if (!trouble.empty()) outcome.Fail(trouble);
   // A run that could count no item has no rate: the job failed.
   if (result.none_counted) outcome.Fail("no check item could be counted: the run has no pass rate");
@@ -227,6 +147,9 @@ int RunCheck(const CheckOptions& o) {
 
 Command AddCheck(CLI::App& app) {
   auto o = std::make_shared<CheckOptions>();
+  // A score is stored under the run's community; the check reads every record type.
+  o->client.community_default = quality::CommunityDefault::kRequired;
+  o->client.all_views = true;
   CLI::App* cmd = AddCommand(
       app, "check", "check the data quality of a community database",
       "Runs the check as the check window does when a clerk clicks its check button: picks "
@@ -237,20 +160,22 @@ Command AddCheck(CLI::App& app) {
       "fails at the end, naming what was not saved.",
       "  dorvex check --db community.db --today 2026-12-21\n"
       "  dorvex check --db community.db --batch 2 --json > check.json\n");
-  AddText(*cmd, "--db", o->db, "DB",
+  AddText(*cmd, "--db", o->client.db, "DB",
           "the community database (required; made by dorvex seed); the check saves its marks "
           "and score in it. A SQLite file or a PostgreSQL connection text (postgresql://... "
           "or host=... dbname=...)");
-  AddText(*cmd, "--views", o->views, "DIR",
+  AddText(*cmd, "--views", o->client.views, "DIR",
           "the folder of the client's record views (default: the installed ones)");
   AddInt32(*cmd, "--batch", 1, o->batch, "N",
            "the batch of check templates to choose in the batch picker (default: the first "
            "batch it offers)");
-  AddInt32(*cmd, "--user", 0, o->user, "ID", "the user id of the clerk running the check (default 1)");
-  AddText(*cmd, "--community", o->community, "NO",
+  AddInt32(*cmd, "--user", 0, o->client.user, "ID",
+           "the user id of the clerk running the check (default 1)");
+  AddText(*cmd, "--community", o->client.community, "NO",
           "the community number whose quality score is stored (default: the community of the "
           "database's persons)");
-  AddDay(*cmd, "--today", o->today, "the day to count ages and due dates from (default: today)");
+  AddDay(*cmd, "--today", o->client.today,
+         "the day to count ages and due dates from (default: today)");
   AddFlag(*cmd, "--json", o->json, "print one JSON document instead of text");
   AddText(*cmd, "--html", o->html, "FILE",
           "also write the check window as the run leaves it to FILE, as one HTML page. A "

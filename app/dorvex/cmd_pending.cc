@@ -26,7 +26,7 @@
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/ui_window.h"
-#include "quality/pending/client_session.h"
+#include "quality/library/client_session.h"
 #include "quality/pending/w_waitdeal.h"
 
 namespace dorvex_cli {
@@ -68,7 +68,7 @@ int RunPending(const PendingOptions& o) {
     const std::string problem = WriteWindowPage(*w, o.html);
     if (!problem.empty()) outcome.Fail(problem);
   }
-  const std::string trouble = DatabaseTrouble(client::sqlca);
+  const std::string trouble = quality::DatabaseTrouble(client::sqlca);
   if (!trouble.empty()) outcome.Fail(trouble);
   // After a lost connection every later count failed for that one reason, said above.
   if (!client::sqlca.ConnectionLost()) {

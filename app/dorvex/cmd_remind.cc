@@ -20,7 +20,7 @@
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/utf.h"
-#include "quality/pending/client_session.h"
+#include "quality/library/client_session.h"
 #include "quality/pending/gf_waitdeal.h"
 
 namespace dorvex_cli {

@@ -19,15 +19,12 @@
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/client_options.h"
 #include "app/dorvex/commands.h"
-#include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/strings.h"
 #include "platform/pb/ui_live.h"
 #include "platform/pb/ui_server.h"
 #include "platform/pb/utf.h"
-#include "quality/checkrun/check_run.h"
+#include "quality/library/client_session.h"
 #include "quality/pending/gf_waitdeal.h"
-#include "quality/validators/m_check_pop.h"
 
 namespace dorvex_cli {
 namespace {
@@ -64,13 +61,6 @@ int RunUi(const UiOptions& o) {
   live.start = [&] {
     failed = OpenClient(kCmd, o.client);
     if (failed) return;
-    quality::InstallCheckWindow();
-    quality::InstallCheckPop();
-    pb::Value commno;
-    pb::Value* targets[] = {&commno};
-    client::sqlca.SelectInto(u"select min ( commno ) from tc_ge_personinfo", {}, targets);
-    client::sqlca.Commit();
-    client::gs_commno = commno.is_null() ? u"" : pb::StringOf(commno);
     // As at login: the reminder's box waits for the person.
     quality::gf_waitdeal();
   };
@@ -114,6 +104,9 @@ int RunUi(const UiOptions& o) {
 
 Command AddUi(CLI::App& app) {
   auto o = std::make_shared<UiOptions>();
+  // The clerk may open the check window from the module menu, which stores its score under the
+  // session's community.
+  o->client.community_default = quality::CommunityDefault::kIfAny;
   CLI::App* cmd = AddCommand(
       app, "ui", "serve the client's main frame to a browser on this computer",
       "Opens the client as at log-in - its main frame, its module menu and the reminder of "

@@ -113,13 +113,4 @@ std::string SaveWatch::Failure(const std::string& read_only) const {
   return "the database refused writes (" + why + "); not saved: " + Summary();
 }
 
-std::string DatabaseTrouble(const pb::Transaction& t) {
-  if (t.ConnectionLost()) return "the connection to the database was lost";
-  if (t.Damaged()) {
-    return "the database is damaged (" + pb::Utf16ToUtf8(*t.Damaged()) +
-           "): nothing more was stored in it";
-  }
-  return "";
-}
-
 }  // namespace dorvex_cli

@@ -46,10 +46,6 @@ class SaveWatch {
   bool lost_ = false;                   // a reason for a lost connection is among them
 };
 
-// What makes everything the job read or would write suspect: "the connection to the database
-// was lost", "the database is damaged (...)"; "" when neither. Ask before disconnecting.
-std::string DatabaseTrouble(const pb::Transaction& t);
-
 // One failure per item of `w`'s last run that could not be counted: "could not count ITEM:
 // REASON".
 template <typename Window>

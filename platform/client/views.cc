@@ -31,7 +31,12 @@ std::string RecordViewsDirectory() {
 std::string FixtureViewsDirectory() { return DORVEX_CLIENT_FIXTURES_DIR; }
 
 int LoadRecordViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors) {
-  return registry.LoadDirectory(RecordViewsDirectory(), errors, GivePlainLook);
+  return LoadRecordViews(registry, RecordViewsDirectory(), errors);
+}
+
+int LoadRecordViews(pb::DwRegistry& registry, const std::string& dir,
+                    std::vector<std::u16string>* errors) {
+  return registry.LoadDirectory(dir, errors, GivePlainLook);
 }
 
 int LoadFixtureViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors) {

@@ -24,6 +24,9 @@ std::string FixtureViewsDirectory();
 // plain look where its file gives none (plain_look.h). Returns the number of views registered;
 // every file that failed adds its error to *errors.
 int LoadRecordViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
+// The same from the folder `dir` instead.
+int LoadRecordViews(pb::DwRegistry& registry, const std::string& dir,
+                    std::vector<std::u16string>* errors = nullptr);
 int LoadFixtureViews(pb::DwRegistry& registry, std::vector<std::u16string>* errors = nullptr);
 
 // The record views of the record types (list and form, in the order of RecordTypes()) that

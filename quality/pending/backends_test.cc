@@ -15,9 +15,7 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/client/views.h"
 #include "platform/pb/clock.h"
-#include "platform/pb/dw_registry.h"
 #include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/strings.h"
@@ -26,10 +24,9 @@
 #include "platform/pb/ui_msgbox.h"
 #include "platform/pb/ui_window.h"
 #include "platform/pb/utf.h"
-#include "quality/checkrun/check_run.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/checkwindow/w_selectpc.h"
-#include "quality/pending/client_session.h"
+#include "quality/library/client_session.h"
 #include "quality/pending/gf_waitdeal.h"
 #include "quality/pending/w_waitdeal.h"
 
@@ -162,21 +159,13 @@ class BothBackends : public ::testing::TestWithParam<Backend> {
 };
 
 std::string CheckRun(const std::string& text) {
-  client::ResetGlobals();
-  pb::SetToday(kDay);
-  std::vector<std::u16string> errors;
-  if (client::LoadRecordViews(pb::DwRegistry::Global(), &errors) <= 0 || !errors.empty())
-    return "views do not load";
-  if (const std::string e = client::OpenClientDatabase(client::sqlca, text); !e.empty())
-    return "open: " + e;
-  client::gl_userid = 1;
-  pb::Value comm;
-  pb::Value* targets[] = {&comm};
-  client::sqlca.SelectInto(u"select min ( commno ) from tc_ge_personinfo", {}, targets);
-  client::sqlca.Commit();
-  client::gs_commno = pb::StringOf(comm);
-  InstallCheckWindow();
-  client::w_main* frame = pb::ui::Open<client::w_main>().get();
+  ClientSessionOptions o;
+  o.db = text;
+  o.today = kDay;
+  o.community_default = CommunityDefault::kRequired;
+  o.all_views = true;
+  if (const std::string e = OpenClientSession(o); !e.empty()) return "open: " + e;
+  client::w_main* frame = client::MainWindow();
   w_dorvex* w = frame ? pb::ui::OpenSheet<w_dorvex>(*frame).get() : nullptr;
   if (w == nullptr) return "the check window did not open";
   QueueBatchChoice(1);
