@@ -34,6 +34,7 @@
 #include "platform/pb/clock.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_window.h"
 #include "quality/checkrun/check_run.h"
@@ -69,7 +70,7 @@ std::u16string RunCheck(const std::string& file, std::vector<bench::Statement>* 
   if (!client::OpenClientDatabase(client::sqlca, file).empty()) std::exit(1);
   client::gl_userid = 1;
   client::gs_commno = u"320102001001";
-  bench::StartTrace(client::sqlca.handle(), trace);
+  bench::StartTrace(pb::SqliteHandleOf(client::sqlca.backend()), trace);
   quality::InstallCheckWindow();
   client::w_main* frame = pb::ui::Open<client::w_main>().get();
   quality::w_dorvex* w = pb::ui::OpenSheet<quality::w_dorvex>(*frame).get();
@@ -78,7 +79,7 @@ std::u16string RunCheck(const std::string& file, std::vector<bench::Statement>* 
   const std::u16string rate = w->sle_degree->Text();
   pb::ui::Close(*frame);
   pb::ui::RunPostedUntilIdle();
-  bench::StopTrace(client::sqlca.handle(), trace != nullptr);
+  bench::StopTrace(pb::SqliteHandleOf(client::sqlca.backend()), trace != nullptr);
   client::sqlca.Disconnect();
   return rate;
 }
@@ -126,11 +127,11 @@ int main(int argc, char** argv) {
     if (floor_db.Connect(work) != 0) std::exit(1);
     floor_db.Rollback();
     if (sqlite_defaults)
-      sqlite3_exec(floor_db.handle(), "PRAGMA cache_size = -2000; PRAGMA mmap_size = 0", nullptr,
-                   nullptr, nullptr);
+      sqlite3_exec(pb::SqliteHandleOf(floor_db.backend()),
+                   "PRAGMA cache_size = -2000; PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
     else if (const char* pragma = std::getenv("BENCH_FLOOR_PRAGMA"))
-      sqlite3_exec(floor_db.handle(), pragma, nullptr, nullptr, nullptr);
-    bench::RunFloor(floor_db.handle(), statements, Refused::kSkip);
+      sqlite3_exec(pb::SqliteHandleOf(floor_db.backend()), pragma, nullptr, nullptr, nullptr);
+    bench::RunFloor(pb::SqliteHandleOf(floor_db.backend()), statements, Refused::kSkip);
     floor_db.Disconnect();
   };
   const int runs = bench::Runs();

@@ -32,8 +32,9 @@
 #include "platform/client/views.h"
 #include "platform/pb/clock.h"
 #include "platform/pb/dw_registry.h"
-#include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/postgres/pg_backend.h"
+#include "platform/pb/sql/postgres/pg_session.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_window.h"
 #include "quality/checkrun/check_run.h"
@@ -89,8 +90,8 @@ std::u16string RunCheck(const std::string& db, std::vector<Statement>* trace) {
   client::gl_userid = 1;
   client::gs_commno = u"320102001001";
   if (trace) {
-    client::sqlca.pg_session()->SetTrace(
-        [trace](const std::string& sql, const std::vector<pb::PgParam>& params) {
+    pb::PgSessionOf(client::sqlca.backend())
+        ->SetTrace([trace](const std::string& sql, const std::vector<pb::PgParam>& params) {
           trace->push_back({sql, params});
         });
   }

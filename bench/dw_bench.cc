@@ -34,6 +34,7 @@
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/dw_format.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ First RunFirst(bool system, const std::string& path) {
     out.rows = dw.Retrieve();
     t.Into(out.time);
   } else {
-    out.rows = RawBaseline(sqlca.handle(), out.time);
+    out.rows = RawBaseline(pb::SqliteHandleOf(sqlca.backend()), out.time);
   }
   out.peak_mb = PeakSinceMb(rss_before);
   out.mapped_mb = (ProcStatusKb("RssFile") - file_before) / 1024.0;
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
 
   bench::Time raw, retrieve, filter;
   for (int run = 0; run < runs; ++run) {
-    const long raw_rows = RawBaseline(floor_db.handle(), raw);
+    const long raw_rows = RawBaseline(pb::SqliteHandleOf(floor_db.backend()), raw);
     dw.Reset();
     sqlca.Rollback();
     Timer t;

@@ -26,6 +26,7 @@
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_window.h"
 #include "quality/library/client_session.h"
@@ -51,13 +52,13 @@ long long RunPending(const std::string& file, std::vector<bench::Statement>* tra
     std::fprintf(stderr, "bench_pending: %s\n", error.c_str());
     std::exit(1);
   }
-  bench::StartTrace(client::sqlca.handle(), trace);
+  bench::StartTrace(pb::SqliteHandleOf(client::sqlca.backend()), trace);
   pb::ui::Ref<quality::w_waitdeal> w =
       pb::ui::OpenSheet<quality::w_waitdeal>(*client::MainWindow());
   w->cb_check->Click();
   const long long total =
       std::stoll(std::string(w->sle_degree->Text().begin(), w->sle_degree->Text().end()));
-  bench::StopTrace(client::sqlca.handle(), trace != nullptr);
+  bench::StopTrace(pb::SqliteHandleOf(client::sqlca.backend()), trace != nullptr);
   quality::CloseClientSession();
   return total;
 }
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     pb::Transaction floor_db;  // registers today() and relativedate for the replay
     if (floor_db.Connect(work) != 0) std::exit(1);
     floor_db.Rollback();
-    bench::RunFloor(floor_db.handle(), statements, Refused::kExit);
+    bench::RunFloor(pb::SqliteHandleOf(floor_db.backend()), statements, Refused::kExit);
     floor_db.Disconnect();
   };
   // Every other round the floor goes first, so that neither side always finds the machine's

@@ -11,7 +11,7 @@
 #include "app/dorvex/commands.h"
 #include "platform/client/seed.h"
 #include "platform/pb/clock.h"
-#include "platform/pb/pg_session.h"
+#include "platform/pb/sql_factory.h"
 
 namespace dorvex_cli {
 namespace {
@@ -36,7 +36,7 @@ int RunSeed(const SeedOptions& o) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!report.error.empty()) return Failed("seed", report.error);
   std::printf("dorvex seed: %s %s: %lld persons, %lld rows in %.2f s\n",
-              report.replaced ? "replaced" : "created", pb::MaskPassword(o.db).c_str(),
+              report.replaced ? "replaced" : "created", pb::DisplayName(o.db).c_str(),
               static_cast<long long>(options.persons), static_cast<long long>(report.rows),
               seconds);
   return kExitOk;

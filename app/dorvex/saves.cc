@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/dorvex/cli_util.h"
-#include "platform/pb/pg_session.h"
+#include "platform/pb/sql_factory.h"
 #include "platform/pb/utf.h"
 
 namespace dorvex_cli {
@@ -51,12 +51,12 @@ std::string TableOf(std::u16string_view sql) {
 }  // namespace
 
 std::string UnreadableDatabase(const std::string& db) {
-  return pb::IsPostgresConnectionText(db) ? "" : UnreadableFile(db);
+  return pb::IsFileDatabase(db) ? UnreadableFile(db) : "";
 }
 
 std::string WhyNotWritable(const std::string& db) {
   std::error_code ec;
-  if (pb::IsPostgresConnectionText(db) || !std::filesystem::is_regular_file(db, ec)) return "";
+  if (!pb::IsFileDatabase(db) || !std::filesystem::is_regular_file(db, ec)) return "";
   if (::access(db.c_str(), W_OK) != 0) return db + " is read-only";
   std::filesystem::path dir = std::filesystem::path(db).parent_path();
   if (dir.empty()) dir = ".";
@@ -74,9 +74,7 @@ SaveWatch::SaveWatch(pb::Transaction& t) : t_(t) {
       if (lost_) return;
       lost_ = true;
     }
-    std::string reason = pb::Utf16ToUtf8(error);
-    // The server's words without libpq's label of their severity.
-    if (reason.starts_with("ERROR:")) reason.erase(0, reason.find_first_not_of(' ', 6));
+    std::string reason = pb::Utf16ToUtf8(t_.Reason(error));
     if (reason.empty()) reason = "no reason given";
     if (std::find(reasons_.begin(), reasons_.end(), reason) == reasons_.end())
       reasons_.push_back(std::move(reason));

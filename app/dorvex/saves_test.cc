@@ -2,6 +2,7 @@
 // (the BEGIN that waits for the write lock, the preparing, the statement, the COMMIT) is counted
 // under what it would have saved, and each reason is named once.
 #include "app/dorvex/saves.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -31,7 +32,8 @@ class SaveWatchTest : public ::testing::Test {
       ASSERT_EQ(t_.Execute(sql), 0) << pb::Utf16ToUtf8(t_.SQLErrText);
     }
     ASSERT_EQ(t_.Commit(), 0);
-    sqlite3_exec(t_.handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(pb::SqliteHandleOf(t_.backend()), "PRAGMA foreign_keys = ON", nullptr, nullptr,
+                 nullptr);
   }
   void TearDown() override {
     t_.Disconnect();

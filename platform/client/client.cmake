@@ -19,7 +19,7 @@ target_link_libraries(client_schema PUBLIC pb_dw pb_sql pb_core pb_utf PRIVATE p
 # templates and the community's records, through its own writer over either database.
 add_library(client_db seed_db.cc menu.cc access.cc templates.cc community.cc seed.cc)
 target_include_directories(client_db PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(client_db PUBLIC client_schema pb_sql pb_core pb_utf PkgConfig::SQLITE3)
+target_link_libraries(client_db PUBLIC client_schema pb_sql pb_core pb_utf)
 
 # The record views are found as an installation holds them, under share/dorvex/views; the build
 # tree holds a link there to the source tree's views, so that an edited view needs no rebuild.
@@ -35,4 +35,4 @@ target_compile_definitions(client_schema PRIVATE
 dorvex_test(client_db_test
   SOURCES test_community.cc schema_test.cc seed_test.cc menu_test.cc views_test.cc
     plain_look_test.cc
-  LIBS client_db)
+  LIBS client_db PkgConfig::SQLITE3)

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql_factory.h"
 #include "platform/pb/utf.h"
 
 namespace client {
@@ -222,8 +222,8 @@ DbFile ProbePostgresDatabase(pb::Transaction& t, std::string* why) {
 }
 
 std::string OpenClientDatabase(pb::Transaction& t, const std::string& path) {
-  if (pb::IsPostgresConnectionText(path)) {
-    const std::string name = pb::MaskPassword(path);
+  if (!pb::IsFileDatabase(path)) {
+    const std::string name = pb::DisplayName(path);
     if (t.Connect(path) != 0) return pb::Utf16ToUtf8(t.SQLErrText);
     std::string why;
     const DbFile kind = ProbePostgresDatabase(t, &why);
@@ -241,7 +241,8 @@ std::string OpenClientDatabase(pb::Transaction& t, const std::string& path) {
   pb::Value count = pb::Value::Null(pb::Kind::Long);
   pb::Value* targets[] = {&count};
   if (t.SelectInto(u"SELECT count(*) FROM ts_sysinfo", {}, targets) != 0) {
-    std::string e = pb::MaskPassword(path) + ": the database does not answer: " + pb::Utf16ToUtf8(t.SQLErrText);
+    std::string e =
+        pb::DisplayName(path) + ": the database does not answer: " + pb::Utf16ToUtf8(t.SQLErrText);
     t.Rollback();
     t.Disconnect();
     return e;

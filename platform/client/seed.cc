@@ -1,9 +1,9 @@
 // Writing the demo database file (see seed.h).
 //
 // The temporary file is created with mkstemp in the target's own directory, so that the final
-// rename stays on one file system and is atomic. While it is being filled SQLite keeps no
-// journal and does not sync: a failure throws the file away, so neither is worth its cost; the
-// finished file is synced once before the rename.
+// rename stays on one file system and is atomic. While it is being filled the database keeps no
+// journal and does not sync (pb::OpenForLoading): a failure throws the file away, so neither is
+// worth its cost; the finished file is synced once before the rename.
 #include "platform/client/seed.h"
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/client/access.h"
@@ -20,35 +21,12 @@
 #include "platform/client/schema.h"
 #include "platform/client/seed_db.h"
 #include "platform/client/templates.h"
-#include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql_factory.h"
 #include "platform/pb/utf.h"
 
 namespace client {
 namespace {
-
-std::int64_t CountRows(sqlite3* db) {
-  std::int64_t total = 0;
-  sqlite3_stmt* tables = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &tables,
-                         nullptr) != SQLITE_OK) {
-    sqlite3_finalize(tables);
-    return 0;
-  }
-  std::vector<std::string> names;
-  while (sqlite3_step(tables) == SQLITE_ROW)
-    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
-  sqlite3_finalize(tables);
-  for (const std::string& name : names) {
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT count(*) FROM \"" + name + "\"";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      total += sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  return total;
-}
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -66,11 +44,11 @@ std::int64_t CountRows(pb::Transaction& t) {
   return total;
 }
 
-// The demo database on a PostgreSQL server: written in one transaction over the session's own
-// connection, so that a failure leaves the database as it was.
-SeedReport SeedPostgres(const std::string& text, const CommunityOptions& options) {
+// The demo database on a server: written in one transaction over the session's own connection,
+// so that a failure leaves the database as it was.
+SeedReport SeedServer(const std::string& text, const CommunityOptions& options) {
   SeedReport report;
-  const std::string name = pb::MaskPassword(text);
+  const std::string name = pb::DisplayName(text);
   pb::Transaction t;
   if (t.Connect(text) != 0) {
     report.error = pb::Utf16ToUtf8(t.SQLErrText);
@@ -89,7 +67,7 @@ SeedReport SeedPostgres(const std::string& text, const CommunityOptions& options
       return report;
   }
   t.Rollback();
-  std::string e = WriteDemoDatabase(SeedDb(t.pg_session()->conn()), options);
+  std::string e = WriteDemoDatabase(SeedDb(t), options);
   if (!e.empty()) {
     report.error = name + ": " + e;
     report.replaced = false;
@@ -102,7 +80,7 @@ SeedReport SeedPostgres(const std::string& text, const CommunityOptions& options
 }  // namespace
 
 std::string CreateSchema(SeedDb db) {
-  if (db.pg()) return ExecScript(db, PostgresSchemaSql());
+  if (db.traits().functions_in_schema) return ExecScript(db, PostgresSchemaSql());
   std::string e = ExecScript(db, std::string(SchemaSql()));
   if (!e.empty()) return e;
   return ExecScript(db, "PRAGMA application_id = " + std::to_string(kApplicationId) +
@@ -122,7 +100,7 @@ std::string WriteDemoDatabase(SeedDb db, const CommunityOptions& options) {
 }
 
 SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options) {
-  if (pb::IsPostgresConnectionText(path)) return SeedPostgres(path, options);
+  if (!pb::IsFileDatabase(path)) return SeedServer(path, options);
   SeedReport report;
   std::string why;
   switch (ProbeDatabaseFile(path, &why)) {
@@ -164,18 +142,12 @@ SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options
     return report;
   };
 
-  sqlite3* db = nullptr;
-  // One thread uses the connection: no mutexes around every call.
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(temp_path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    std::string e = temp_path + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
-    sqlite3_close(db);
-    return fail(e);
-  }
-  std::string e = ExecScript(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
-  if (e.empty()) e = WriteDemoDatabase(db, options);
-  if (e.empty()) report.rows = CountRows(db);
-  if (sqlite3_close(db) != SQLITE_OK && e.empty()) e = "cannot close " + temp_path;
+  std::string e;
+  std::unique_ptr<pb::SqlBulk> db = pb::OpenForLoading(temp_path, &e);
+  if (!db) return fail(e);
+  e = WriteDemoDatabase(SeedDb(*db, pb::TraitsOf(path)), options);
+  if (e.empty()) report.rows = db->CountRows();
+  if (!db->Close().empty() && e.empty()) e = "cannot close " + temp_path;
   if (!e.empty()) return fail(path + ": " + e);
 
   const int sync_fd = ::open(temp_path.c_str(), O_RDONLY);

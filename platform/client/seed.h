@@ -21,7 +21,7 @@ struct SeedReport {
   bool replaced = false;  // an earlier client database was replaced
 };
 
-// `path`: a file name or a PostgreSQL connection text (pb::IsPostgresConnectionText).
+// `path`: a file name or a PostgreSQL connection text (pb::IsFileDatabase tells them apart).
 SeedReport SeedDatabase(const std::string& path, const CommunityOptions& options);
 
 // Creates every table of the schema (schema.h) in the empty database `db` (on PostgreSQL: in the

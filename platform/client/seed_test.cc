@@ -3,6 +3,7 @@
 #include "platform/client/seed.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 add_library(pb_dw dw_def.cc dw_presentation.cc dw_format.cc dw_registry.cc dw_describe.cc dw_display.cc
   dw_store.cc dw_compiled.cc dw_engine.cc dw_retrieve.cc)
 target_include_directories(pb_dw PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(pb_dw PUBLIC pb_expr pb_sql pb_core pb_utf PkgConfig::SQLITE3)
+target_link_libraries(pb_dw PUBLIC pb_expr pb_sql pb_core pb_utf)
 dorvex_test(pb_dw_format_test SOURCES dw_format_test.cc LIBS pb_dw)
 dorvex_test(pb_dw_describe_test SOURCES dw_describe_test.cc LIBS pb_dw)
 dorvex_test(pb_dw_display_test SOURCES dw_display_test.cc LIBS pb_dw)

@@ -1,10 +1,12 @@
 // Definition model helpers: name comparison, type texts and the one-query test.
 //
 // The one-query test is lexical on purpose: a definition can be checked before any database is
-// connected, and the same text must hold on either database the connection can run on. The
+// connected, and the same text must hold on every database the connection can run on. The
 // transaction checks again when it runs the statement (one statement, read-only by the
 // database's own answer).
 #include "platform/pb/dw_def.h"
+
+#include "platform/pb/sql_factory.h"
 
 namespace pb {
 namespace {
@@ -18,19 +20,15 @@ bool IsIdentUnit(char16_t c) {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-// The two databases the client's connection can run on. They read quotes, comments and names
-// apart, and a statement is looked at as each of them reads it.
-enum class Dialect { Sqlite, Postgres };
-
-// A unit that continues a name or a number: both databases take every unit from 0x80 up as part
-// of a name; only PostgreSQL takes '$' inside one.
-bool IsWordUnit(char16_t c, Dialect d) {
-  return IsIdentUnit(c) || c >= 0x80 || (d == Dialect::Postgres && c == u'$');
+// A unit that continues a name or a number: every database takes every unit from 0x80 up as
+// part of a name; some take '$' inside one.
+bool IsWordUnit(char16_t c, const SqlLexis& d) {
+  return IsIdentUnit(c) || c >= 0x80 || (d.dollar_in_names && c == u'$');
 }
 
-// Words that make a statement write or lock: the data-changing statements, which both databases
-// allow after a WITH clause and PostgreSQL inside one; INTO, which makes a PostgreSQL SELECT
-// create a table; UPDATE and SHARE of the row-locking clauses.
+// Words that make a statement write or lock: the data-changing statements, which every database
+// allows after a WITH clause and some inside one; INTO, which makes a server's SELECT create a
+// table; UPDATE and SHARE of the row-locking clauses.
 bool IsWritingWord(std::u16string_view word, std::u16string_view previous) {
   if (word == u"insert" || word == u"update" || word == u"delete" || word == u"merge" ||
       word == u"into") {
@@ -42,12 +40,12 @@ bool IsWritingWord(std::u16string_view word, std::u16string_view previous) {
 // True when `sql`, read with the quotes, comments and names of `d`, is one statement that begins
 // with SELECT or WITH and holds no writing word outside its quotes and comments. A name written
 // right after a '.' is a qualified column name, whatever its spelling.
-bool IsOneReadQuery(std::u16string_view sql, Dialect d) {
+bool IsOneReadQuery(std::u16string_view sql, const SqlLexis& d) {
   const std::size_t n = sql.size();
   std::size_t i = 0;
-  // Skips one comment starting at i; false when there is none there, or (PostgreSQL) when it
-  // is not closed. PostgreSQL nests block comments, SQLite ends them at the first "*/" or the
-  // end of the text.
+  // Skips one comment starting at i; false when there is none there, or (nested comments) when
+  // it is not closed. A database that nests block comments refuses one left open; the others
+  // end them at the first "*/" or the end of the text.
   auto comment = [&](bool& bad) {
     if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
       while (i < n && sql[i] != u'\n') ++i;
@@ -60,14 +58,14 @@ bool IsOneReadQuery(std::u16string_view sql, Dialect d) {
       if (i + 1 < n && sql[i] == u'*' && sql[i + 1] == u'/') {
         --depth;
         i += 2;
-      } else if (d == Dialect::Postgres && i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
+      } else if (d.nested_comments && i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
         ++depth;
         i += 2;
       } else {
         ++i;
       }
     }
-    if (depth > 0 && d == Dialect::Postgres) bad = true;
+    if (depth > 0 && d.nested_comments) bad = true;
     return true;
   };
   auto skip_blanks_and_comments = [&](bool& bad) {
@@ -77,7 +75,7 @@ bool IsOneReadQuery(std::u16string_view sql, Dialect d) {
     }
   };
   // Skips the quoted text that opens at i; false when it is not closed. `backslash`: a
-  // backslash takes the next unit as it is (PostgreSQL's E'...').
+  // backslash takes the next unit as it is (an escape string, E'...').
   auto quoted = [&](char16_t close, bool doubled, bool backslash) {
     ++i;
     while (i < n) {
@@ -97,10 +95,10 @@ bool IsOneReadQuery(std::u16string_view sql, Dialect d) {
     }
     return false;
   };
-  // PostgreSQL's $tag$...$tag$ at i; false when i holds no such opening or it is not closed
+  // A dollar quote, $tag$...$tag$, at i; false when i holds no such opening or it is not closed
   // (`bad`).
   auto dollar_quoted = [&](bool& bad) {
-    if (d != Dialect::Postgres || sql[i] != u'$' || (i > 0 && IsWordUnit(sql[i - 1], d))) {
+    if (!d.dollar_quotes || sql[i] != u'$' || (i > 0 && IsWordUnit(sql[i - 1], d))) {
       return false;
     }
     std::size_t e = i + 1;
@@ -129,11 +127,11 @@ bool IsOneReadQuery(std::u16string_view sql, Dialect d) {
   while (i < n) {
     const char16_t c = sql[i];
     if (c == u'\'' || c == u'"') {
-      const bool e_string = d == Dialect::Postgres && c == u'\'' && i > 0 &&
+      const bool e_string = d.escape_strings && c == u'\'' && i > 0 &&
                             (sql[i - 1] == u'e' || sql[i - 1] == u'E') &&
                             (i < 2 || !IsWordUnit(sql[i - 2], d));
       if (!quoted(c, true, e_string)) return false;
-    } else if (d == Dialect::Sqlite && (c == u'`' || c == u'[')) {
+    } else if (d.bracket_names && (c == u'`' || c == u'[')) {
       if (!quoted(c == u'[' ? u']' : c, c == u'`', false)) return false;
     } else if (dollar_quoted(bad)) {
       if (bad) return false;
@@ -221,7 +219,9 @@ bool DwDefinition::HasObject(std::u16string_view n) const {
 }
 
 bool IsOneSelect(std::u16string_view sql) {
-  return IsOneReadQuery(sql, Dialect::Sqlite) && IsOneReadQuery(sql, Dialect::Postgres);
+  for (const SqlLexis& lexis : AllLexes())
+    if (!IsOneReadQuery(sql, lexis)) return false;
+  return true;
 }
 
 }  // namespace pb

@@ -1,17 +1,14 @@
 // Retrieve and Update of the DataWindow engine.
 //
-// On SQLite, Retrieve steps the prepared statement itself and writes each column straight into
-// the typed store (texts as UTF-8 widened into the arena, integers and reals without a Value in
-// between), because a million-row retrieval must stay close to the cost of stepping the
-// statement; on PostgreSQL the rows arrive whole and each cell goes through the query's
-// conversion. Retrieval arguments are always bound: the SELECT names them as :name, and the
-// backend's own list of the statement's parameters decides which argument goes where.
+// Retrieve has the query write each row straight into the typed store (texts as UTF-8 widened
+// into the arena, integers and reals without a Value in between), one call per row, because a
+// million-row retrieval must stay close to the cost of stepping the statement. Retrieval
+// arguments are always bound: the SELECT names them as :name, and the backend's own list of the
+// statement's parameters decides which argument goes where.
 //
 // Update writes one statement per row, each with bound values, through the transaction's
 // statement cache; the WHERE clause compares the key columns with "= ?", or "IS NULL" for a
 // null key. A row that the database no longer has is a failure, not a silent success.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -20,7 +17,6 @@
 #include "platform/pb/dw_engine.h"
 #include "platform/pb/dw_rows.h"
 #include "platform/pb/sql.h"
-#include "platform/pb/sql_values.h"
 #include "platform/pb/utf.h"
 
 namespace pb {
@@ -64,71 +60,20 @@ std::optional<Value> ConvertArg(const Value& v, Kind kind) {
   return scratch.Get(0, 0);
 }
 
-// Reads the current row's column `col` into the store; false when it does not fit.
-//
-// Each cell is read through its sqlite3_value: sqlite3_column_* takes the connection's mutex on
-// every call, which on the record views cost more than decoding the cell. The value is read
-// before the next step on the thread that steps the statement, which is what makes using it
-// outside the mutex sound. Decimals and texts that are dates go straight into the store; what is
-// rare (texts into numbers, out-of-range values) keeps the general conversion.
-bool ReadInto(sqlite3_stmt* st, int col, DwStore& store, std::uint32_t slot, Kind kind) {
-  sqlite3_value* v = sqlite3_column_value(st, col);
-  if (kind == Kind::Text) {
-    // The text itself tells a null apart (a null pointer), which saves asking for the type.
-    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    if (p) store.SetTextUtf8(slot, col, std::string_view(p, std::size_t(sqlite3_value_bytes(v))));
-    return true;
-  }
-  const int type = sqlite3_value_type(v);
-  if (type == SQLITE_NULL) return true;  // a new slot is null already
-  switch (kind) {
-    case Kind::Long:
-    case Kind::Date:
-      if (type == SQLITE_INTEGER) {
-        sqlite3_int64 n = sqlite3_value_int64(v);
-        if (n < INT32_MIN || n > INT32_MAX) return false;
-        store.SetInt(slot, col, std::int32_t(n));
-        return true;
-      }
-      if (kind == Kind::Date && type == SQLITE_TEXT) {
-        std::optional<Date> d = DateOfSqlValue(v);
-        if (!d) return false;
-        store.SetInt(slot, col, d->jdn);
-        return true;
-      }
-      break;
-    case Kind::Number:
-      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        store.SetDouble(slot, col, sqlite3_value_double(v));
-        return true;
-      }
-      break;
-    case Kind::Decimal:
-      if (type == SQLITE_INTEGER) {
-        store.SetDecimal(slot, col, Decimal::FromLong(sqlite3_value_int64(v)));
-        return true;
-      }
-      if (type == SQLITE_FLOAT) {
-        const double d = sqlite3_value_double(v);
-        if (!std::isfinite(d)) return false;
-        store.SetDecimal(slot, col, Decimal::FromDouble(d));
-        return true;
-      }
-      break;
-    default:
-      break;
-  }
-  auto value = ReadColumn(st, col, kind);
-  return value && store.Set(slot, col, *value);
-}
+// The store's cells of one row, as a query writes them.
+class StoreRow final : public CellSink {
+ public:
+  StoreRow(DwStore& store, std::uint32_t slot) : store_(store), slot_(slot) {}
+  void Text(int col, std::string_view utf8) override { store_.SetTextUtf8(slot_, col, utf8); }
+  void Int(int col, std::int32_t v) override { store_.SetInt(slot_, col, v); }
+  void Double(int col, double v) override { store_.SetDouble(slot_, col, v); }
+  void Decimal(int col, const pb::Decimal& v) override { store_.SetDecimal(slot_, col, v); }
+  bool Set(int col, const Value& v) override { return store_.Set(slot_, col, v); }
 
-// The same for a backend without a raw statement: through the query's own conversion.
-bool ReadQueryCell(const Query& q, int col, DwStore& store, std::uint32_t slot, Kind kind) {
-  std::optional<Value> value = q.Column(col, kind);
-  if (!value) return false;
-  if (value->is_null()) return true;
-  return store.Set(slot, col, *value);
-}
+ private:
+  DwStore& store_;
+  const std::uint32_t slot_;
+};
 
 }  // namespace
 
@@ -215,7 +160,6 @@ long DwEngine::Retrieve(std::span<const Value> args) {
   kinds.reserve(def_->columns.size());
   for (const DwColumn& c : def_->columns) kinds.push_back(c.kind);
   DwRows& r = *rows_;
-  sqlite3_stmt* st = q->stmt();
   // The store starts empty, so the rows take the slots from `first` on, one after the other: the
   // list order is written once at the end, in one allocation, rather than grown row by row.
   const std::uint32_t first = std::uint32_t(r.store.size());
@@ -227,15 +171,12 @@ long DwEngine::Retrieve(std::span<const Value> args) {
       Reset();
       return -1;
     }
-    const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
-    for (int c = 0; c < ncols; ++c) {
-      if (!(st ? ReadInto(st, c, r.store, slot, kinds[c])
-               : ReadQueryCell(*q, c, r.store, slot, kinds[c]))) {
-        Reset();
-        trans_->SetError(u"row " + Num(long(count) + 1) + u", column " + def_->columns[c].name +
-                         u": the value does not fit the column's type");
-        return -1;
-      }
+    StoreRow row(r.store, r.NewSlot(DwRows::kVisible));
+    if (const int c = q->ReadRow(kinds, row); c >= 0) {
+      Reset();
+      trans_->SetError(u"row " + Num(long(count) + 1) + u", column " + def_->columns[c].name +
+                       u": the value does not fit the column's type");
+      return -1;
     }
   }
   r.order.resize(count);

@@ -1,5 +1,6 @@
 // The runtime's transaction object (`sqlca` is one) over the client's database: an embedded
-// SQLite file, or the office's PostgreSQL server (pg_session.h), chosen by the connection text.
+// SQLite file, or the office's PostgreSQL server, chosen by the connection text (sql_factory.h)
+// and reached through one backend interface (sql_backend.h).
 //
 // It behaves as the client's connection does with AutoCommit off: the first statement that
 // writes after Connect, Commit or Rollback opens a transaction, which stays open until Commit()
@@ -9,10 +10,10 @@
 // throws. Host variables are always bound as parameters, never spliced into the text, and a call
 // runs exactly one statement.
 //
-// Both backends give the same statements the same results; the PostgreSQL one rewrites what
-// that server reads differently (pg_dialect.h). Embedded statements go through a cache of prepared statements keyed by their text, because the
-// DataWindow engine's Update sends the same UPDATE once per changed row and preparing it each time
-// would cost more than running it.
+// Every backend gives the same statements the same results; a server that reads some texts
+// differently has them rewritten by its backend. Transaction-control texts sent through Execute
+// are routed to the same calls as Commit() and Rollback(), so that a script's "commit" and
+// sqlca.Commit() cannot disagree about what is open.
 #pragma once
 
 #include <cstdint>
@@ -24,19 +25,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pb/sql_backend.h"
 #include "platform/pb/value.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace pb {
 
 class Transaction;
-class PgSession;
-struct PgRows;
-
-// One step of a query.
-enum class StepResult { Row, Done, Error };
 
 // A prepared read-only query opened by Transaction::OpenQuery, stepped by its user. Move-only;
 // finalizes its statement when destroyed. It may outlive Disconnect() (its steps then fail), but
@@ -54,32 +48,33 @@ class Query {
   std::u16string ColumnName(int column) const;
   std::u16string DeclaredType(int column) const;
 
-  // Row: the row's columns can be read through stmt(). Done: no more rows (SQLCode 100); later
-  // steps keep answering Done. Error: SQLCode -1 and SQLErrText set on the transaction; later
-  // steps keep answering Error.
+  // Row: the row's columns can be read. Done: no more rows (SQLCode 100); later steps keep
+  // answering Done. Error: SQLCode -1 and SQLErrText set on the transaction; later steps keep
+  // answering Error.
   StepResult Step();
 
-  // The raw statement for fast column reads (sqlite3_column_*) between Step() calls; null on
-  // PostgreSQL. Owned by the Query; do not finalize, reset or rebind it.
-  sqlite3_stmt* stmt() const { return stmt_; }
-
-  // Reads column `column` of the current row converted to `kind` (see ReadColumn).
+  // Reads column `column` of the current row converted to `kind` (a null column gives a null of
+  // that kind); nullopt when the value cannot be converted.
   std::optional<Value> Column(int column, Kind kind) const;
+
+  // The current row's first kinds.size() columns, each as its kind, into `sink` (a null cell is
+  // left alone): -1, or the first column whose value does not fit its kind.
+  int ReadRow(std::span<const Kind> kinds, CellSink& sink) const {
+    return cursor_->ReadRow(kinds, sink);
+  }
 
  private:
   friend class Transaction;
-  Query(Transaction* owner, sqlite3_stmt* stmt, std::uint64_t generation);
-  Query(Transaction* owner, PgRows rows, std::uint64_t generation);
+  Query(Transaction* owner, std::unique_ptr<SqlCursor> cursor, std::uint64_t generation);
 
   Transaction* owner_ = nullptr;
-  sqlite3_stmt* stmt_ = nullptr;
-  std::unique_ptr<PgRows> pg_;  // the rows of a PostgreSQL query, all fetched at open
+  std::unique_ptr<SqlCursor> cursor_;
   std::uint64_t generation_ = 0;  // the connection it was prepared on
   bool failed_ = false;
   bool done_ = false;
 };
 
-class Transaction {
+class Transaction final : public SqlStatus {
  public:
   Transaction();
   ~Transaction();
@@ -87,24 +82,24 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
 
   // Connects to the database that `text` names: a PostgreSQL connection text
-  // (IsPostgresConnectionText: "postgresql://...", "host=... dbname=...") opens a session on
-  // that server; anything else is the SQLite file at that path (created when `create`;
-  // ":memory:" for a private in-memory database), with the runtime's SQL functions registered.
+  // ("postgresql://...", "host=... dbname=...") opens a session on that server; anything else is
+  // the SQLite file at that path (created when `create`; ":memory:" for a private in-memory
+  // database), with the runtime's SQL functions registered.
   // A connected object disconnects first. Returns 0, or -1 with SQLErrText, which never shows a
   // password of the text.
   std::int32_t Connect(const std::string& text, bool create = false);
   // Commits what is pending (rolls it back when the commit fails), as the client's DISCONNECT
   // does, and closes. Harmless when not connected.
   void Disconnect();
-  bool IsConnected() const { return db_ != nullptr || pg_ != nullptr; }
-  // True while connected to a PostgreSQL server.
-  bool IsPostgres() const { return pg_ != nullptr; }
-  // True once the server's connection is gone (every later call fails); false on SQLite.
-  bool ConnectionLost() const;
-  // Set once the SQLite database answered that it is damaged (SQLITE_CORRUPT, SQLITE_NOTADB),
-  // with its words, until the next Connect. From then on every write is refused: a damaged file
-  // must not be written into, and nothing read from it can be trusted.
-  const std::optional<std::u16string>& Damaged() const { return damaged_; }
+  bool IsConnected() const { return backend_ != nullptr; }
+  // The connected database's backend; null when not connected. Owned by this object.
+  SqlBackend* backend() const { return backend_.get(); }
+  // True once the server's connection is gone (every later call fails); false on a file.
+  bool ConnectionLost() const { return backend_ && backend_->Lost(); }
+  // Damaged() (SqlStatus): set once the database answered that it is damaged (on SQLite
+  // SQLITE_CORRUPT, SQLITE_NOTADB), with its words, until the next Connect. From then on every
+  // write is refused: a damaged file must not be written into, and nothing read from it can be
+  // trusted.
 
   // How long a statement waits for a lock held by another connection before it fails with -1,
   // on either backend (on PostgreSQL the session's lock_timeout). Default:
@@ -125,12 +120,13 @@ class Transaction {
   // Tells the write-failure hook that `sql` (a change, or "COMMIT") was refused with SQLErrText.
   // Public for the refusals a caller finds itself: an update of a DataWindow whose row no longer
   // matches what was retrieved ran without error but changed nothing.
-  void RefusedChange(std::u16string_view sql);
+  void RefusedChange(std::u16string_view sql) override;
+  // The database's reason in a refusal's error text, without the label the database puts first.
+  std::u16string_view Reason(std::u16string_view error) const {
+    return backend_ ? backend_->Reason(error) : error;
+  }
 
-  std::int32_t SQLCode = 0;   // 0 ok, 100 no row, -1 error
-  std::int32_t SQLNRows = 0;  // rows changed, or rows fetched
-  std::u16string SQLErrText;  // empty after success
-  std::int32_t SQLDBCode = 0; // the database's own result code of the last error
+  // SQLCode, SQLNRows, SQLErrText and SQLDBCode: see SqlStatus.
 
   // Runs one embedded statement with `host` bound to its parameters in order. Returns SQLCode:
   // 0 (SQLNRows = rows changed; 1 for a SELECT that gave a row), 100 when an INSERT, UPDATE or
@@ -156,85 +152,26 @@ class Transaction {
   bool InTransaction() const;
 
   // A read-only query for retrievals. Refused (nullopt, SQLCode -1) unless the text is one
-  // statement that returns columns and that SQLite reports read-only, and its parameter count is
-  // args.size(). Runs inside the open transaction, if any. SQLCode 0 on success.
+  // statement that returns columns and that the database reports read-only, and its parameter count
+  // is args.size(). Runs inside the open transaction, if any. SQLCode 0 on success.
   std::optional<Query> OpenQuery(std::u16string_view sql, std::span<const Value> args = {});
 
   // The names of the parameters of `sql` in order: ":name" (or "@name", "$name") for a named
   // one, "?" for a positional one. nullopt (SQLCode -1) when the text does not prepare.
   std::optional<std::vector<std::u16string>> ParameterNames(std::u16string_view sql);
 
-  // The raw SQLite connection (null when not connected, and on PostgreSQL). Owned by this object.
-  sqlite3* handle() const { return db_; }
-  // The PostgreSQL session (null unless IsPostgres()). Owned by this object.
-  PgSession* pg_session() const { return pg_.get(); }
-
-  // Internal to the runtime (Query and the dynamic SQL areas): sets the result fields.
-  void SetOk(std::int32_t code = 0, std::int32_t nrows = 0);
-  void SetError(std::u16string text, std::int32_t dbcode = 0);
-  void SetSqliteError(int rc);  // text from the connection's last error
-  // Before a statement runs: one that `writes` opens a transaction with the write lock (BEGIN
-  // IMMEDIATE) when none is open; one that only reads runs where it is. False (SQLCode -1) when
-  // not connected or the BEGIN fails.
+  // Before a statement of the caller's own runs (the dynamic SQL areas): one that `writes`
+  // opens a transaction with the write lock when none is open; one that only reads runs where
+  // it is. False (SQLCode -1) when not connected or the BEGIN fails.
   bool EnsureTransaction(bool writes);
-  // Prepares exactly one statement of `sql`, checked as Execute checks it (one statement,
-  // parameter count `params` unless it is negative, valid UTF-16). Null with SQLCode -1 on error.
-  // The caller owns the statement (sqlite3_finalize).
-  sqlite3_stmt* PrepareOne(std::u16string_view sql, int params);
   // Changes with every Connect, so that statements of an older connection are recognised.
   std::uint64_t generation() const { return generation_; }
 
-  // A statement from PrepareOne that outlives the call that prepared it (the dynamic SQL areas
-  // are long-lived globals). Disconnect finalizes it, whoever still holds it, and leaves `stmt`
-  // null: a connection with a statement alive would stay open as a zombie, keeping the file
-  // and its write-ahead log open with the log never folded back into the file.
-  struct HeldStatement {
-    explicit HeldStatement(sqlite3_stmt* s) : stmt(s) {}
-    ~HeldStatement();
-    HeldStatement(const HeldStatement&) = delete;
-    HeldStatement& operator=(const HeldStatement&) = delete;
-    sqlite3_stmt* stmt;
-  };
-  // Takes ownership of `stmt`, a statement of this connection.
-  std::shared_ptr<HeldStatement> Hold(sqlite3_stmt* stmt);
-
  private:
-  struct Cache;
-  struct CachedStatement;
-  // The cached statement of `sql`, prepared and checked on first use; null (SQLCode -1) when
-  // the text fails PrepareOne. Valid until the next call that may prepare.
-  const CachedStatement* Cached(std::u16string_view sql);
-  // What Execute and SelectInto open with: connected, the cached statement of `sql`, as many
-  // parameters as host values. Null (SQLCode -1) otherwise.
-  const CachedStatement* Opening(std::u16string_view sql, std::size_t host_count);
-  // Binds `host` to `stmt` in order; false (SQLCode -1, the failing `what` named) on failure.
-  bool BindHost(sqlite3_stmt* stmt, std::span<const Value> host, const char* what);
-  // Ends the open transaction with `verb` ("COMMIT" or "ROLLBACK"); nothing open is success.
-  std::int32_t EndTransaction(const char* verb);
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<SqlBackend> backend_;
   std::uint64_t generation_ = 0;
   int busy_timeout_ms_;
-  std::unique_ptr<Cache> cache_;
-  std::vector<std::weak_ptr<HeldStatement>> held_;
-  std::unique_ptr<PgSession> pg_;
   WriteFailureHook write_failure_hook_;
-  std::optional<std::u16string> damaged_;
 };
-
-// --- host variables ---------------------------------------------------------------------------
-// Value kinds in the database: text as UTF-8 TEXT; long and boolean as INTEGER (true 1); number
-// and decimal as REAL (so that a division of two bound decimals keeps its fraction); date as the
-// INTEGER Julian Day Number; datetime as TEXT "YYYY-MM-DD HH:MM:SS[.ffffff]", the form SQLite's
-// date functions read; a null of any kind as NULL.
-
-// Binds `v` to parameter `index` (1-based). Returns a SQLite result code; SQLITE_MISUSE for a
-// text that is not valid UTF-16.
-int BindValue(sqlite3_stmt* stmt, int index, const Value& v);
-
-// Reads column `column` (0-based) of the current row as `kind`: NULL -> null of kind; numbers to
-// text as String() writes them; texts to numbers only when they are numbers; INTEGER to date as a
-// day number, TEXT to date/datetime from "YYYY-MM-DD[ hh:mm:ss[.f]]"; long from a real truncates
-// and from an INTEGER outside 32 bits fails. nullopt when the value cannot be converted.
-std::optional<Value> ReadColumn(sqlite3_stmt* stmt, int column, Kind kind);
 
 }  // namespace pb

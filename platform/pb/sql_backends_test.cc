@@ -7,8 +7,8 @@
 #include "gtest/gtest.h"
 #include "platform/pb/clock.h"
 #include "platform/pb/dynamic_sql.h"
-#include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/postgres/pg_session.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/test_backend.h"
 #include "platform/pb/utf.h"
@@ -265,7 +265,7 @@ TEST_P(SqlBackends, NotConnectedAndReconnected) {
   EXPECT_EQ(sqlca.Execute(u"select 1"), -1);
   EXPECT_EQ(sqlca.Commit(), -1);
   ASSERT_EQ(sqlca.Connect(db_.text()), 0);
-  EXPECT_EQ(sqlca.IsPostgres(), GetParam() == Backend::kPostgres);
+  EXPECT_EQ(sqlca.backend()->traits().is_file, GetParam() == Backend::kSqlite);
   EXPECT_EQ(Count(), 2);
 }
 

@@ -9,6 +9,7 @@
 
 #include "benchmark/benchmark.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 namespace pb {
 namespace {
@@ -44,7 +45,7 @@ BENCHMARK(BM_ExecuteCached);
 void BM_RawPreparedOnce(benchmark::State& state) {
   Transaction sqlca;
   Fill(sqlca);
-  sqlite3* db = sqlca.handle();
+  sqlite3* db = pb::SqliteHandleOf(sqlca.backend());
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, kUpdate, -1, &stmt, nullptr);
@@ -65,7 +66,7 @@ BENCHMARK(BM_RawPreparedOnce);
 void BM_RawPreparedPerRow(benchmark::State& state) {
   Transaction sqlca;
   Fill(sqlca);
-  sqlite3* db = sqlca.handle();
+  sqlite3* db = pb::SqliteHandleOf(sqlca.backend());
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   int id = 0;
   for (auto _ : state) {

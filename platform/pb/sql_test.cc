@@ -2,6 +2,7 @@
 // parameter-count rules, AutoCommit-off transactions, SELECT INTO, read-only queries, and the
 // failures of a closed, missing, locked or read-only database.
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -239,7 +240,9 @@ TEST(SqlFileTest, ClerksWhoReadBeforeTheySaveAllSave) {
   b.SetBusyTimeout(0);
 
   sqlite3_stmt* mode = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(b.handle(), "pragma journal_mode", -1, &mode, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(pb::SqliteHandleOf(b.backend()), "pragma journal_mode", -1, &mode,
+                               nullptr),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
   sqlite3_finalize(mode);
@@ -457,7 +460,7 @@ TEST(SqlClosedTest, EveryCallFailsWithoutConnection) {
   EXPECT_EQ(sqlca.Rollback(), -1);
   EXPECT_FALSE(sqlca.OpenQuery(u"select 1").has_value());
   EXPECT_EQ(sqlca.SQLCode, -1);
-  EXPECT_EQ(sqlca.handle(), nullptr);
+  EXPECT_EQ(pb::SqliteHandleOf(sqlca.backend()), nullptr);
   sqlca.Disconnect();  // harmless
 }
 
@@ -521,7 +524,7 @@ TEST_F(SqlTest, OpenQueryReadsRows) {
   std::vector<std::u16string> codes;
   while (q->Step() == StepResult::Row) {
     codes.push_back(q->Column(1, Kind::Text)->text());
-    EXPECT_EQ(sqlite3_column_int(q->stmt(), 2), q->Column(0, Kind::Long)->long_value() * 8);
+    EXPECT_EQ(q->Column(2, Kind::Long)->long_value(), q->Column(0, Kind::Long)->long_value() * 8);
   }
   EXPECT_EQ(sqlca.SQLCode, 100);
   EXPECT_EQ(codes, (std::vector<std::u16string>{u"04", u"08"}));

@@ -1,18 +1,13 @@
-// How the runtime's values look inside SQLite, shared by the transaction object, the dynamic SQL
-// areas and the SQL functions. (BindValue and ReadColumn, the public half, are in sql.h.)
-//
-// Dates are integer Julian Day Numbers; the readers below also accept what SQLite's own date
-// functions produce (ISO texts, fractional Julian days), so that a date written by SQL such as
-// date('now') still reads back as a date.
+// The texts and numbers that every database backend reads the same way: well-formed UTF-16, the
+// date-time text both databases write, numbers in texts, Julian days.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/pb/value.h"
-
-struct sqlite3_value;
 
 namespace pb {
 
@@ -25,8 +20,17 @@ std::optional<DateTime> ParseSqlDateTime(std::string_view text);
 // "YYYY-MM-DD HH:MM:SS" with ".ffffff" only when the microseconds are not zero.
 std::string FormatSqlDateTime(const DateTime& v);
 
-// A SQL value read as a date: INTEGER as a day number, REAL as a Julian day (the day it falls
-// in), TEXT by ParseSqlDateTime. nullopt for NULL and for anything that is no date.
-std::optional<Date> DateOfSqlValue(sqlite3_value* v);
+// `s` without the blanks around it.
+std::string_view TrimBlanks(std::string_view s);
+// [+-]digits[.digits][(e|E)[+-]digits] or [+-].digits..., nothing else.
+bool IsNumberText(std::string_view s);
+// The number a text holds (blanks around it allowed); nullopt for anything else.
+std::optional<double> NumberOfText(std::string_view text);
+// A finite number truncated to 32 bits; nullopt outside them.
+std::optional<std::int32_t> LongOfDouble(double d);
+// A Julian Day Number as a date from 0001-01-01 to 9999-12-31; nullopt outside.
+std::optional<Date> DateOfJdn(std::int64_t jdn);
+// A fractional Julian day (midnight is .5) as a day and the time of day.
+std::optional<DateTime> DateTimeOfJulian(double jd);
 
 }  // namespace pb

@@ -1,6 +1,7 @@
 // Tests of how values are stored in SQLite and read back: each kind's round trip, the storage
 // class each kind binds as, the conversions a target's kind asks for, and the date texts read.
 #include "platform/pb/sql_values.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/sqlite/sqlite_values.h"
 #include "platform/pb/utf.h"
 
 namespace pb {
@@ -22,7 +24,8 @@ class SqlValuesTest : public testing::Test {
   // Binds `v` to "select ?, typeof(?)" and reads the first column back as `kind`.
   std::optional<Value> RoundTrip(const Value& v, Kind kind, std::string* type = nullptr) {
     sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(sqlca.handle(), "select ?1, typeof(?1)", -1, &stmt, nullptr),
+    EXPECT_EQ(sqlite3_prepare_v2(pb::SqliteHandleOf(sqlca.backend()), "select ?1, typeof(?1)", -1,
+                                 &stmt, nullptr),
               SQLITE_OK);
     std::optional<Value> out;
     if (BindValue(stmt, 1, v) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
@@ -37,7 +40,9 @@ class SqlValuesTest : public testing::Test {
   std::optional<Value> Read(const std::string& literal, Kind kind) {
     sqlite3_stmt* stmt = nullptr;
     const std::string sql = "select " + literal;
-    EXPECT_EQ(sqlite3_prepare_v2(sqlca.handle(), sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+    EXPECT_EQ(
+        sqlite3_prepare_v2(pb::SqliteHandleOf(sqlca.backend()), sql.c_str(), -1, &stmt, nullptr),
+        SQLITE_OK)
         << sql;
     std::optional<Value> out;
     if (sqlite3_step(stmt) == SQLITE_ROW) out = ReadColumn(stmt, 0, kind);
@@ -76,14 +81,16 @@ TEST_F(SqlValuesTest, EachKindRoundTripsAndBindsAsDocumented) {
   }
   // A text with an unpaired surrogate has no UTF-8 form: refused, not altered.
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(sqlca.handle(), "select ?", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(pb::SqliteHandleOf(sqlca.backend()), "select ?", -1, &stmt, nullptr),
+            SQLITE_OK);
   EXPECT_EQ(BindValue(stmt, 1, Value::Text(std::u16string(1, u'\xDC00'))), SQLITE_MISUSE);
   sqlite3_finalize(stmt);
 }
 
 TEST_F(SqlValuesTest, DatesAreDayNumbersSQLiteShows) {
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(sqlca.handle(), "select date(?), datetime(?)", -1, &stmt, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(pb::SqliteHandleOf(sqlca.backend()), "select date(?), datetime(?)",
+                               -1, &stmt, nullptr),
             SQLITE_OK);
   ASSERT_EQ(BindValue(stmt, 1, Value::FromDate(Date::FromYmd(2024, 3, 1))), SQLITE_OK);
   ASSERT_EQ(BindValue(stmt, 2,

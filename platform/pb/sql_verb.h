@@ -2,7 +2,9 @@
 // Shared by the two database backends of the transaction object.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pb {
 
@@ -16,5 +18,9 @@ enum class Verb {
 };
 
 Verb VerbOf(std::u16string_view sql);
+
+// The first `count` keywords of a statement, ASCII lower-cased, skipping blanks, comments and
+// opening parentheses in front of each; "" for each that is not there.
+std::vector<std::string> Keywords(std::u16string_view s, int count);
 
 }  // namespace pb

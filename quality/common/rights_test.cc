@@ -1,6 +1,7 @@
 // Tests of the rights test and the drill-down toolbar status over a small SQLite fixture of
 // users, roles and rights rows.
 #include "quality/common/rights.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -68,7 +69,8 @@ class RightsTest : public ::testing::Test {
         // Role 20: RightCode 0 grants every factor.
         u"(20, 500, 500, 0)");
     ASSERT_EQ(sqlca.Commit(), 0);
-    sqlite3_trace_v2(sqlca.handle(), SQLITE_TRACE_STMT, &CountStatement, &statements);
+    sqlite3_trace_v2(pb::SqliteHandleOf(sqlca.backend()), SQLITE_TRACE_STMT, &CountStatement,
+                     &statements);
   }
 
   void Run(std::u16string_view sql) { ASSERT_EQ(sqlca.Execute(sql), 0); }

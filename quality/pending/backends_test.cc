@@ -16,7 +16,6 @@
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/pb/clock.h"
-#include "platform/pb/pg_session.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/test_backend.h"
@@ -291,8 +290,7 @@ TEST_P(BothBackends, ClientFunctionsAndDateArithmeticAnswerAlike) {
   ASSERT_TRUE(db.ok());
   pb::Transaction t;
   ASSERT_EQ(t.Connect(db.text(), /*create=*/true), 0) << U8(t.SQLErrText);
-  const client::SeedDb seed = t.IsPostgres() ? client::SeedDb(t.pg_session()->conn())
-                                             : client::SeedDb(t.handle());
+  const client::SeedDb seed(t);
   ASSERT_EQ(client::CreateSchema(seed), "");
   auto day = [](int y, int m, int d) { return pb::Value::FromDate(pb::Date::FromYmd(y, m, d)); };
   struct Case {

@@ -543,7 +543,7 @@ TEST(LoaderOnClientSchema, SelectsPrepare) {
   ASSERT_EQ(RegisterLibraryViews(registry), 10);
   pb::Transaction sqlca;
   ASSERT_EQ(sqlca.Connect(":memory:"), 0);
-  ASSERT_EQ(client::CreateSchema(sqlca.handle()), "");
+  ASSERT_EQ(client::CreateSchema(client::SeedDb(sqlca)), "");
   for (const char16_t* name : {u"d_dorvex", u"d_selectquerypc"}) {
     pb::DwEngine dw(&registry);
     ASSERT_EQ(dw.SetDataObject(name), 1);

@@ -2,6 +2,7 @@
 // in the database, that a failed save keeps nothing, and how a right-click pops the installed
 // menu (a stand-in here; the library's own menu is tested with it beside the menu).
 #include "platform/client/ui/corrections.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -163,7 +164,7 @@ TEST(Corrections, NameBlanksGoFromEveryRecordViewWithAName) {
   pb::ui::ScopedRuntime rt;
   ResetGlobals();
   ASSERT_EQ(sqlca.Connect(":memory:", true), 0);
-  ASSERT_EQ(CreateSchema(sqlca.handle()), "");
+  ASSERT_EQ(CreateSchema(SeedDb(sqlca)), "");
   uo_tab tab;
   std::vector<std::u16string> errors;
   ASSERT_GT(LoadRecordViews(pb::DwRegistry::Global(), &errors), 0);
@@ -237,7 +238,8 @@ TEST_F(CorrectionsTest, ARefusedCommitKeepsNothingAndSaysSo) {
     ASSERT_EQ(sqlca.Execute(sql), 0) << pb::Utf16ToUtf8(sqlca.SQLErrText);
   }
   ASSERT_EQ(sqlca.Commit(), 0);
-  sqlite3_exec(sqlca.handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  sqlite3_exec(pb::SqliteHandleOf(sqlca.backend()), "PRAGMA foreign_keys = ON", nullptr, nullptr,
+               nullptr);
   ExpectTheIdCardCorrectionRefused();
 }
 

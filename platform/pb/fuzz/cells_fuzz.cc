@@ -17,8 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/pg_values.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/postgres/pg_values.h"
+#include "platform/pb/sql/sqlite/sqlite_values.h"
 #include "platform/pb/sql_values.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/utf.h"

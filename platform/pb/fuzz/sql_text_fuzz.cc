@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/pb/dw_def.h"
-#include "platform/pb/pg_session.h"
+#include "platform/pb/sql/postgres/pg_session.h"
 #include "platform/pb/sql_verb.h"
 #include "platform/pb/utf.h"
 

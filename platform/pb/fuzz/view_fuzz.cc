@@ -16,6 +16,7 @@
 #include "platform/pb/dw_format.h"
 #include "platform/pb/dw_registry.h"
 #include "platform/pb/sql.h"
+#include "platform/pb/sql/sqlite/sqlite_backend.h"
 #include "platform/pb/ui_app.h"
 #include "platform/pb/ui_dwcontrol.h"
 #include "platform/pb/ui_render.h"
@@ -41,11 +42,14 @@ pb::Transaction& Database() {
         "'2023-02-28T23:59', 3);"
         "create table c(pc integer, pcname text);"
         "insert into c values (1, '户籍'), (2, 'two'), (3, null);";
-    if (sqlite3_exec(tr->handle(), setup, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    if (sqlite3_exec(pb::SqliteHandleOf(tr->backend()), setup, nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+      std::abort();
     // A query the view's text makes endless (a recursive or many-fold join) is cut short: the
     // retrieval fails, as one the server cancels would.
     sqlite3_progress_handler(
-        tr->handle(), 1000, [](void*) { return --steps_left < 0 ? 1 : 0; }, nullptr);
+        pb::SqliteHandleOf(tr->backend()), 1000, [](void*) { return --steps_left < 0 ? 1 : 0; },
+        nullptr);
     return tr;
   }();
   return *t;

@@ -1,6 +1,6 @@
 // Tests of the PostgreSQL value conversions: every kind's parameter form and type, and result
 // cells read as each kind, with the conversions that must be refused.
-#include "platform/pb/pg_values.h"
+#include "platform/pb/sql/postgres/pg_values.h"
 
 #include "gtest/gtest.h"
 #include "platform/pb/strings.h"
@@ -24,8 +24,8 @@ TEST(PgValues, ParameterFormsCarryTheirTypes) {
       {Value::Number(1e300), pg_type::kFloat8, false, "1e+300"},
       {Value::Dec(*Decimal::Parse(u"12.50")), pg_type::kNumeric, false, "12.5"},
       {Value::FromDate(Date::FromYmd(2026, 2, 3)), pg_type::kDate, false, "2026-02-03"},
-      {Value::FromDateTime(DateTime{Date::FromYmd(2026, 2, 3), 3'723'000'000}),
-       pg_type::kTimestamp, false, "2026-02-03 01:02:03"},
+      {Value::FromDateTime(DateTime{Date::FromYmd(2026, 2, 3), 3'723'000'000}), pg_type::kTimestamp,
+       false, "2026-02-03 01:02:03"},
       {Value::Null(Kind::Date), pg_type::kDate, true, ""},
       {Value::Null(Kind::Text), pg_type::kUnknown, true, ""},
   };
@@ -81,8 +81,7 @@ TEST(PgValues, StoredCellsKeepTheDatabasesKind) {
   EXPECT_EQ(StoredPgCell("7", 1, false, pg_type::kInt8, Kind::Number).kind(), Kind::Long);
   EXPECT_EQ(StoredPgCell("30000000000", 11, false, pg_type::kInt8, Kind::Number).kind(),
             Kind::Number);
-  EXPECT_EQ(StoredPgCell("1.5", 3, false, pg_type::kNumeric, Kind::Number).kind(),
-            Kind::Decimal);
+  EXPECT_EQ(StoredPgCell("1.5", 3, false, pg_type::kNumeric, Kind::Number).kind(), Kind::Decimal);
   EXPECT_EQ(StoredPgCell("x", 1, false, pg_type::kText, Kind::Number), Value::Text(u"x"));
   EXPECT_TRUE(StoredPgCell(nullptr, 0, true, pg_type::kInt4, Kind::Long).is_null());
 }

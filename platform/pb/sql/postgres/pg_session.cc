@@ -1,5 +1,5 @@
 // The PostgreSQL backend (see pg_session.h).
-#include "platform/pb/pg_session.h"
+#include "platform/pb/sql/postgres/pg_session.h"
 
 #include <libpq-fe.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/pb/clock.h"
-#include "platform/pb/pg_dialect.h"
-#include "platform/pb/sql.h"
+#include "platform/pb/sql/postgres/pg_dialect.h"
+#include "platform/pb/sql_backend.h"
 #include "platform/pb/sql_values.h"
 #include "platform/pb/utf.h"
 
@@ -264,7 +264,8 @@ std::string MaskAddress(std::string s) {
     std::size_t next = s.find('&', p);
     if (next == std::string::npos) next = s.size();
     const std::size_t eq = s.find('=', p);
-    if (eq != std::string::npos && eq < next && std::string_view(s).substr(p, eq - p) == "password") {
+    if (eq != std::string::npos && eq < next &&
+        std::string_view(s).substr(p, eq - p) == "password") {
       s.replace(eq + 1, next - eq - 1, "***");
       next = eq + 4;
     }
@@ -283,7 +284,7 @@ std::string MaskPassword(std::string_view text) {
   return Scrub(IsAddress(s) ? MaskAddress(s) : MaskWords(s), PasswordOf(text));
 }
 
-std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transaction& t,
+std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, SqlStatus& t,
                                            int lock_timeout_ms) {
   // The text is expanded as libpq's own; the words after it fix what the session must be.
   if (const std::string problem = UnreadableProblem(conninfo); !problem.empty()) {
@@ -302,7 +303,8 @@ std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transact
     return nullptr;
   }
   // The server's notices (a DROP ... IF EXISTS that found nothing) are no concern of the user's.
-  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   std::unique_ptr<PgSession> s(new PgSession(conn));
   // Dates as the runtime reads them, and doubles that read back as the same double. A scan of
   // a large table starts where another session's scan of it is (synchronized scans), so two
@@ -318,7 +320,7 @@ std::unique_ptr<PgSession> PgSession::Open(const std::string& conninfo, Transact
 
 PgSession::~PgSession() { PQfinish(conn_); }
 
-bool PgSession::SetLockTimeout(Transaction& t, int milliseconds) {
+bool PgSession::SetLockTimeout(SqlStatus& t, int milliseconds) {
   // The server reads 0 as "wait for ever"; the embedded database as "do not wait".
   const std::string sql =
       "SET lock_timeout = " + std::to_string(milliseconds > 0 ? milliseconds : 1);
@@ -332,7 +334,7 @@ bool PgSession::InTransaction() const {
   return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
 
-void PgSession::SetServerError(Transaction& t, const pg_result* r) {
+void PgSession::SetServerError(SqlStatus& t, const pg_result* r) {
   const char* msg = r ? PQresultErrorMessage(r) : nullptr;
   if (!msg || !*msg) msg = PQerrorMessage(conn_);
   std::string text = OneLine(msg);
@@ -349,14 +351,14 @@ void PgSession::SetServerError(Transaction& t, const pg_result* r) {
   t.SetError(U16(text), code);
 }
 
-bool PgSession::Command(Transaction* t, const char* sql) {
+bool PgSession::Command(SqlStatus* t, const char* sql) {
   PgResultPtr r(PQexec(conn_, sql));
   if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
   if (t) SetServerError(*t, r.get());
   return false;
 }
 
-bool PgSession::EnsureTransaction(Transaction& t) {
+bool PgSession::EnsureTransaction(SqlStatus& t) {
   const PGTransactionStatusType st = PQtransactionStatus(conn_);
   if (st == PQTRANS_INTRANS) return true;
   if (st == PQTRANS_INERROR) {
@@ -370,7 +372,7 @@ bool PgSession::EnsureTransaction(Transaction& t) {
   return true;
 }
 
-bool PgSession::SyncToday(Transaction& t) {
+bool PgSession::SyncToday(SqlStatus& t) {
   const Date today = Today();
   if (today_ == today.jdn) return true;
   int y = 0, m = 0, d = 0;
@@ -389,7 +391,7 @@ bool PgSession::SyncToday(Transaction& t) {
 }
 
 template <typename Body>
-PgResultPtr PgSession::Protected(Transaction& t, Body body, bool guard) {
+PgResultPtr PgSession::Protected(SqlStatus& t, Body body, bool guard) {
   // A deadlock victim or a serialization failure is the server's advice to try again: after the
   // cleanup below the statement has had no effect, and the other session can go on.
   constexpr int kAttempts = 4;
@@ -425,7 +427,7 @@ PgResultPtr PgSession::Protected(Transaction& t, Body body, bool guard) {
   }
 }
 
-const PgSession::Cached* PgSession::Statement(Transaction& t, std::u16string_view sql,
+const PgSession::Cached* PgSession::Statement(SqlStatus& t, std::u16string_view sql,
                                               const std::vector<PgParam>& params) {
   std::string key = Utf16ToUtf8(sql);
   key += '\0';
@@ -439,8 +441,8 @@ const PgSession::Cached* PgSession::Statement(Transaction& t, std::u16string_vie
     return nullptr;
   }
   if (text->names.size() != params.size()) {
-    t.SetError(U16("the statement has " + std::to_string(text->names.size()) +
-                   " parameters, " + std::to_string(params.size()) + " values were given"));
+    t.SetError(U16("the statement has " + std::to_string(text->names.size()) + " parameters, " +
+                   std::to_string(params.size()) + " values were given"));
     return nullptr;
   }
   if (cache_.size() >= kCacheLimit) {
@@ -464,13 +466,13 @@ const PgSession::Cached* PgSession::Statement(Transaction& t, std::u16string_vie
 namespace {
 
 // The host values in their parameter form; false with the error on t.
-bool Params(Transaction& t, std::span<const Value> host, std::vector<PgParam>& out,
+bool Params(SqlStatus& t, std::span<const Value> host, std::vector<PgParam>& out,
             const char* what) {
   out.resize(host.size());
   for (std::size_t i = 0; i < host.size(); ++i) {
     if (!ToPgParam(host[i], out[i])) {
-      t.SetError(U16(std::string(what) + " " + std::to_string(i + 1) +
-                     " is not well-formed UTF-16"));
+      t.SetError(
+          U16(std::string(what) + " " + std::to_string(i + 1) + " is not well-formed UTF-16"));
       return false;
     }
   }
@@ -496,9 +498,8 @@ bool PgSession::Writes(const Cached& c) {
   return c.verb != Verb::kOther || c.may_write || !c.returns_rows;
 }
 
-PgResultPtr PgSession::Run(Transaction& t, std::u16string_view sql, std::span<const Value> host,
-                           const std::function<bool(const Cached&)>& check,
-                           const Cached** which) {
+PgResultPtr PgSession::Run(SqlStatus& t, std::u16string_view sql, std::span<const Value> host,
+                           const std::function<bool(const Cached&)>& check, const Cached** which) {
   std::vector<PgParam> params;
   if (!Params(t, host, params, "host variable")) return nullptr;
   if (!SyncToday(t)) return nullptr;
@@ -534,20 +535,17 @@ PgResultPtr PgSession::Run(Transaction& t, std::u16string_view sql, std::span<co
   return r;
 }
 
-std::int32_t PgSession::Execute(Transaction& t, std::u16string_view sql,
+std::int32_t PgSession::Execute(SqlStatus& t, std::u16string_view sql,
                                 std::span<const Value> host) {
   const Verb verb = VerbOf(sql);
   switch (verb) {
-    case Verb::kCommit:
-      return End(t, true);
-    case Verb::kRollback:
-      return End(t, false);
+    case Verb::kCommit: return End(t, true);
+    case Verb::kRollback: return End(t, false);
     case Verb::kBegin:
       if (!EnsureTransaction(t)) return t.SQLCode;
       t.SetOk();
       return 0;
-    default:
-      break;
+    default: break;
   }
   const Cached* c = nullptr;
   PgResultPtr r = Run(t, sql, host, nullptr, &c);
@@ -564,7 +562,7 @@ std::int32_t PgSession::Execute(Transaction& t, std::u16string_view sql,
   return t.SQLCode;
 }
 
-std::int32_t PgSession::SelectInto(Transaction& t, std::u16string_view sql,
+std::int32_t PgSession::SelectInto(SqlStatus& t, std::u16string_view sql,
                                    std::span<const Value> host, std::span<Value* const> targets) {
   for (Value* v : targets) {
     if (!v) {
@@ -613,7 +611,7 @@ std::int32_t PgSession::SelectInto(Transaction& t, std::u16string_view sql,
   return 0;
 }
 
-std::int32_t PgSession::End(Transaction& t, bool commit) {
+std::int32_t PgSession::End(SqlStatus& t, bool commit) {
   const PGTransactionStatusType st = PQtransactionStatus(conn_);
   if (st == PQTRANS_IDLE) {
     t.SetOk();
@@ -642,7 +640,7 @@ void PgSession::Finish() {
   if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Command(nullptr, "ROLLBACK");
 }
 
-std::optional<PgRows> PgSession::Query(Transaction& t, std::u16string_view sql,
+std::optional<PgRows> PgSession::Query(SqlStatus& t, std::u16string_view sql,
                                        std::span<const Value> args) {
   for (const Value& v : args) {
     if (v.kind() == Kind::Text && !v.is_null() && !IsWellFormedUtf16(v.text())) {
@@ -669,7 +667,8 @@ std::optional<PgRows> PgSession::Query(Transaction& t, std::u16string_view sql,
   if (!in_transaction) {
     Command(nullptr, "SET default_transaction_read_only = off");
   } else if (PQtransactionStatus(conn_) != PQTRANS_IDLE &&
-             !Command(nullptr, "ROLLBACK TO SAVEPOINT dorvex_read; RELEASE SAVEPOINT dorvex_read")) {
+             !Command(nullptr,
+                      "ROLLBACK TO SAVEPOINT dorvex_read; RELEASE SAVEPOINT dorvex_read")) {
     // The savepoint went with a transaction that had changed nothing and was begun again for
     // another try (Protected): the new one holds nothing either.
     Command(nullptr, "ROLLBACK");
@@ -684,7 +683,7 @@ std::optional<PgRows> PgSession::Query(Transaction& t, std::u16string_view sql,
   return rows;
 }
 
-std::optional<std::vector<std::u16string>> PgSession::ParameterNames(Transaction& t,
+std::optional<std::vector<std::u16string>> PgSession::ParameterNames(SqlStatus& t,
                                                                      std::u16string_view sql) {
   std::string why;
   const std::optional<PgStatementText> text = ToPostgres(sql, &why);
@@ -697,8 +696,7 @@ std::optional<std::vector<std::u16string>> PgSession::ParameterNames(Transaction
   return names;
 }
 
-std::optional<PgSession::Prepared> PgSession::PrepareNamed(Transaction& t,
-                                                           std::u16string_view sql) {
+std::optional<PgSession::Prepared> PgSession::PrepareNamed(SqlStatus& t, std::u16string_view sql) {
   std::string why;
   const std::optional<PgStatementText> text = ToPostgres(sql, &why);
   if (!text) {
@@ -707,8 +705,7 @@ std::optional<PgSession::Prepared> PgSession::PrepareNamed(Transaction& t,
   }
   Prepared p;
   p.name = "dorvex_dynamic_" + std::to_string(++next_name_);
-  PgResultPtr d =
-      Protected(t, [&] { return PrepareDescribed(t, p.name, text->sql, 0, nullptr); });
+  PgResultPtr d = Protected(t, [&] { return PrepareDescribed(t, p.name, text->sql, 0, nullptr); });
   if (!d) return std::nullopt;
   p.inputs = PQnparams(d.get());
   for (int i = 0; i < PQnfields(d.get()); ++i) p.outputs.push_back(PQftype(d.get(), i));
@@ -717,7 +714,7 @@ std::optional<PgSession::Prepared> PgSession::PrepareNamed(Transaction& t,
   return p;
 }
 
-PgResultPtr PgSession::RunNamed(Transaction& t, const Prepared& p) {
+PgResultPtr PgSession::RunNamed(SqlStatus& t, const Prepared& p) {
   if (!SyncToday(t)) return nullptr;
   if ((p.writes || PQtransactionStatus(conn_) != PQTRANS_IDLE) && !EnsureTransaction(t))
     return nullptr;
@@ -734,7 +731,7 @@ PgResultPtr PgSession::RunNamed(Transaction& t, const Prepared& p) {
   return r;
 }
 
-PgResultPtr PgSession::PrepareDescribed(Transaction& t, const std::string& name,
+PgResultPtr PgSession::PrepareDescribed(SqlStatus& t, const std::string& name,
                                         const std::string& sql, int params, const PgOid* types) {
   PgResultPtr r(PQprepare(conn_, name.c_str(), sql.c_str(), params, types));
   if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {

@@ -2,11 +2,12 @@
 //
 // It gives the statements the same meaning the embedded backend gives them. The first statement
 // that writes after Connect, Commit or Rollback begins a transaction, which stays open until
-// Commit or Rollback; a read outside a transaction runs by itself and opens none. A statement the server refuses leaves the transaction as it was, as on the embedded
-// database: PostgreSQL would otherwise abort the whole transaction, so once something has been
-// changed in it each statement runs inside a savepoint that a failure rolls back to; before the
-// first change a failure only ends a transaction that has read and changed nothing. A COMMIT that
-// the server turns into a rollback is an error, not a success.
+// Commit or Rollback; a read outside a transaction runs by itself and opens none. A statement the
+// server refuses leaves the transaction as it was, as on the embedded database: PostgreSQL would
+// otherwise abort the whole transaction, so once something has been changed in it each statement
+// runs inside a savepoint that a failure rolls back to; before the first change a failure only ends
+// a transaction that has read and changed nothing. A COMMIT that the server turns into a rollback
+// is an error, not a success.
 //
 // Statements are prepared once per text and parameter types and kept in a bounded cache, as on
 // the embedded backend; the texts go through the rewriter of pg_dialect.h, and the server's
@@ -27,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/pb/pg_values.h"
+#include "platform/pb/sql/postgres/pg_values.h"
 #include "platform/pb/sql_verb.h"
 #include "platform/pb/value.h"
 
@@ -36,7 +37,7 @@ struct pg_result;
 
 namespace pb {
 
-class Transaction;
+class SqlStatus;
 
 // True for a text that names a PostgreSQL database rather than a file: "postgresql://...",
 // "postgres://..." or libpq key=value words ("host=... dbname=...").
@@ -62,33 +63,31 @@ class PgSession {
  public:
   // Connects with `conninfo`; a lock is waited for at most `lock_timeout_ms`. Null with the
   // error (password masked) on t.
-  static std::unique_ptr<PgSession> Open(const std::string& conninfo, Transaction& t,
+  static std::unique_ptr<PgSession> Open(const std::string& conninfo, SqlStatus& t,
                                          int lock_timeout_ms);
   ~PgSession();
   PgSession(const PgSession&) = delete;
   PgSession& operator=(const PgSession&) = delete;
 
-  // As Transaction::Execute / SelectInto / Commit / Rollback, results on `t`.
-  std::int32_t Execute(Transaction& t, std::u16string_view sql, std::span<const Value> host);
-  std::int32_t SelectInto(Transaction& t, std::u16string_view sql, std::span<const Value> host,
+  // As SqlBackend::Execute / SelectInto / Commit / Rollback, results on `t`.
+  std::int32_t Execute(SqlStatus& t, std::u16string_view sql, std::span<const Value> host);
+  std::int32_t SelectInto(SqlStatus& t, std::u16string_view sql, std::span<const Value> host,
                           std::span<Value* const> targets);
-  std::int32_t End(Transaction& t, bool commit);
+  std::int32_t End(SqlStatus& t, bool commit);
   // Commits, or rolls back when the commit fails; used when disconnecting.
   void Finish();
   bool InTransaction() const;
-  bool EnsureTransaction(Transaction& t);
+  bool EnsureTransaction(SqlStatus& t);
   // How long a statement waits for a lock another session holds before it fails (0: not at all).
-  bool SetLockTimeout(Transaction& t, int milliseconds);
+  bool SetLockTimeout(SqlStatus& t, int milliseconds);
   // True once the connection to the server is gone.
   bool Lost() const;
 
   // A read-only query's whole result. nullopt with the error on t.
-  std::optional<PgRows> Query(Transaction& t, std::u16string_view sql,
-                              std::span<const Value> args);
+  std::optional<PgRows> Query(SqlStatus& t, std::u16string_view sql, std::span<const Value> args);
   // The names of the statement's parameters in order (":name" form for named ones, "?" for
   // positional ones). nullopt with the error on t.
-  std::optional<std::vector<std::u16string>> ParameterNames(Transaction& t,
-                                                            std::u16string_view sql);
+  std::optional<std::vector<std::u16string>> ParameterNames(SqlStatus& t, std::u16string_view sql);
 
   // A named statement for dynamic SQL: its server name, input count and output types.
   struct Prepared {
@@ -98,9 +97,9 @@ class PgSession {
     bool writes = false;  // running it opens a transaction
     std::string sql;      // the text as prepared
   };
-  std::optional<Prepared> PrepareNamed(Transaction& t, std::u16string_view sql);
+  std::optional<Prepared> PrepareNamed(SqlStatus& t, std::u16string_view sql);
   // Runs a statement of PrepareNamed without parameters. Null with the error on t.
-  PgResultPtr RunNamed(Transaction& t, const Prepared& p);
+  PgResultPtr RunNamed(SqlStatus& t, const Prepared& p);
   // Frees a statement of PrepareNamed on the server.
   void Deallocate(const std::string& name);
 
@@ -127,31 +126,30 @@ class PgSession {
     bool returns_rows = false;
   };
   // The cached statement of `sql` for parameters of these types, prepared on first use.
-  const Cached* Statement(Transaction& t, std::u16string_view sql,
+  const Cached* Statement(SqlStatus& t, std::u16string_view sql,
                           const std::vector<PgParam>& params);
   // True for a statement that must run inside a transaction: anything but a plain read.
   static bool Writes(const Cached& c);
   // Runs `sql` with `host`, after `check` (when given) accepted the prepared statement; a check
   // that refuses sets the error on t. Null with the error on t; the transaction stays as it was
   // before the statement (see the file comment). *which receives the statement.
-  PgResultPtr Run(Transaction& t, std::u16string_view sql, std::span<const Value> host,
-                  const std::function<bool(const Cached&)>& check,
-                  const Cached** which = nullptr);
+  PgResultPtr Run(SqlStatus& t, std::u16string_view sql, std::span<const Value> host,
+                  const std::function<bool(const Cached&)>& check, const Cached** which = nullptr);
   // Runs a server command of the backend's own; false with the error on t.
-  bool Command(Transaction* t, const char* sql);
+  bool Command(SqlStatus* t, const char* sql);
   // Prepares `sql` on the server as `name` and describes it: the description, or null with the
   // error on t and nothing left prepared under that name.
-  PgResultPtr PrepareDescribed(Transaction& t, const std::string& name, const std::string& sql,
+  PgResultPtr PrepareDescribed(SqlStatus& t, const std::string& name, const std::string& sql,
                                int params, const PgOid* types);
-  void SetServerError(Transaction& t, const pg_result* r);
+  void SetServerError(SqlStatus& t, const pg_result* r);
   // Brings dorvex.today to the runtime's today.
-  bool SyncToday(Transaction& t);
+  bool SyncToday(SqlStatus& t);
   // Takes a savepoint when something was changed in the open transaction (and `guard`); runs
   // `body`, then releases it, or rolls back to it (or ends an unchanged transaction) when body
   // failed. A body the server cancelled for a deadlock or a serialization failure runs again
   // from there, a bounded number of times.
   template <typename Body>
-  PgResultPtr Protected(Transaction& t, Body body, bool guard = true);
+  PgResultPtr Protected(SqlStatus& t, Body body, bool guard = true);
 
   pg_conn* conn_;
   std::unordered_map<std::string, Cached> cache_;

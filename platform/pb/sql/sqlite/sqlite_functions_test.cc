@@ -1,6 +1,6 @@
 // Tests of the runtime's SQL functions and of the SQL forms the library's statements rely on,
 // run through a connected transaction object on an in-memory database with a pinned clock.
-#include "platform/pb/sql_functions.h"
+#include "platform/pb/sql/sqlite/sqlite_functions.h"
 
 #include <string>
 #include <vector>
@@ -40,9 +40,7 @@ class SqlFunctionsTest : public testing::Test {
     }
   }
 
-  static std::string Jdn(int y, int m, int d) {
-    return std::to_string(Date::FromYmd(y, m, d).jdn);
-  }
+  static std::string Jdn(int y, int m, int d) { return std::to_string(Date::FromYmd(y, m, d).jdn); }
 
   Transaction sqlca;
 };
@@ -50,7 +48,7 @@ class SqlFunctionsTest : public testing::Test {
 TEST_F(SqlFunctionsTest, TodayAndRelativeDate) {
   const std::vector<ExprCase> cases = {
       {u"today()", Jdn(2024, 3, 1)},
-      {u"today ( )", Jdn(2024, 3, 1)},  // as the statements write it
+      {u"today ( )", Jdn(2024, 3, 1)},   // as the statements write it
       {u"date(today())", "2024-03-01"},  // SQLite shows a day number as its date
       {u"relativedate(today(), 10)", Jdn(2024, 3, 11)},
       {u"relativedate(today(), -1)", Jdn(2024, 2, 29)},
@@ -71,17 +69,12 @@ TEST_F(SqlFunctionsTest, TodayAndRelativeDate) {
 
 TEST_F(SqlFunctionsTest, Mod) {
   const std::vector<ExprCase> cases = {
-      {u"mod(7, 3)", "1"},
-      {u"typeof(mod(7, 3))", "integer"},
+      {u"mod(7, 3)", "1"},         {u"typeof(mod(7, 3))", "integer"},
       {u"mod(-7, 3)", "-1"},  // the sign of the dividend
-      {u"mod(7, -3)", "1"},
-      {u"mod(6, 2)", "0"},
-      {u"mod(7, 0)", "null"},
-      {u"mod(-9223372036854775808, -1)", "0"},
-      {u"mod(null, 2)", "null"},
-      {u"mod(2, null)", "null"},
-      {u"mod(7.5, 2)", "1.5"},
-      {u"mod('9', 4)", "1"},
+      {u"mod(7, -3)", "1"},        {u"mod(6, 2)", "0"},
+      {u"mod(7, 0)", "null"},      {u"mod(-9223372036854775808, -1)", "0"},
+      {u"mod(null, 2)", "null"},   {u"mod(2, null)", "null"},
+      {u"mod(7.5, 2)", "1.5"},     {u"mod('9', 4)", "1"},
       {u"mod ( 12 , 5 ) =2", "1"},
   };
   Run(cases);
@@ -94,11 +87,11 @@ TEST_F(SqlFunctionsTest, PersonAge) {
     std::string want;
   };
   const Case cases[] = {
-      {on(2024, 3, 1), on(2000, 3, 1), "24"},     // birthday today
-      {on(2024, 2, 29), on(2000, 3, 1), "23"},    // the day before
+      {on(2024, 3, 1), on(2000, 3, 1), "24"},   // birthday today
+      {on(2024, 2, 29), on(2000, 3, 1), "23"},  // the day before
       {on(2024, 3, 2), on(2000, 3, 1), "24"},
       {on(2024, 12, 31), on(2024, 1, 1), "0"},
-      {on(2023, 2, 28), on(2000, 2, 29), "22"},   // born on 29 February: not yet on the 28th
+      {on(2023, 2, 28), on(2000, 2, 29), "22"},  // born on 29 February: not yet on the 28th
       {on(2023, 3, 1), on(2000, 2, 29), "23"},
       {on(2024, 2, 29), on(2000, 2, 29), "24"},
       {on(2000, 1, 1), on(2010, 1, 1), "-10"},
@@ -145,8 +138,7 @@ TEST_F(SqlFunctionsTest, LibraryStatementsRunUnchanged) {
       u"create table TS_DataQuality (CommNo text, GainScore real)",
   };
   for (const char16_t* sql : setup) ASSERT_EQ(sqlca.Execute(sql), 0) << Utf16ToUtf8(sql);
-  const std::u16string insert =
-      u"insert into tc_ge_personinfo values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  const std::u16string insert = u"insert into tc_ge_personinfo values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
   const auto person = [&](const char16_t* name, const char16_t* idcard, Date birth,
                           const char16_t* marriage, std::int32_t issave) {
     const Value host[] = {name ? Value::Text(name) : Value::Null(),
@@ -160,9 +152,9 @@ TEST_F(SqlFunctionsTest, LibraryStatementsRunUnchanged) {
                           Value::Long(issave)};
     ASSERT_EQ(sqlca.Execute(insert, host), 0);
   };
-  person(u"张三", u"1101*", Date::FromYmd(2010, 5, 1), u"2", 0);   // 13, married: marked
+  person(u"张三", u"1101*", Date::FromYmd(2010, 5, 1), u"2", 0);  // 13, married: marked
   person(u"  ", u"110101200001010011", Date::FromYmd(2000, 1, 1), u"2", 0);
-  person(nullptr, u"", Date::FromYmd(2006, 3, 1), u"3", 0);        // 18 today: not marked
+  person(nullptr, u"", Date::FromYmd(2006, 3, 1), u"3", 0);  // 18 today: not marked
   person(u"李四", u"11010", Date::FromYmd(2010, 1, 1), u"1", 8);
 
   EXPECT_EQ(sqlca.Execute(u"update tc_ge_personinfo set issave =4 where issave =0 and "
@@ -184,7 +176,7 @@ TEST_F(SqlFunctionsTest, LibraryStatementsRunUnchanged) {
        "1"},
       {u"Count ( *) from tc_ge_personinfo where issave in ( 0,8 )", "3"},
       {u"count(*) from tc_ge_personinfo where edulevel < '100'", "0"},  // codes compare as text
-      {u"7 / 2", "3"},                                                    // integer division
+      {u"7 / 2", "3"},                                                  // integer division
   };
   for (const Count& c : counts) {
     SCOPED_TRACE(Utf16ToUtf8(c.sql));

@@ -1,9 +1,9 @@
-// The runtime's SQL functions (see sql_functions.h).
+// The runtime's SQL functions (see sqlite_functions.h).
 //
 // They run once per row of a statement, so they read their arguments straight from SQLite's
 // values without building runtime Values. today() is registered as not deterministic: the clock
 // can be moved between statements, and SQLite must not fold it into a prepared statement.
-#include "platform/pb/sql_functions.h"
+#include "platform/pb/sql/sqlite/sqlite_functions.h"
 
 #include <sqlite3.h>
 
@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "platform/pb/clock.h"
-#include "platform/pb/sql_values.h"
+#include "platform/pb/sql/sqlite/sqlite_values.h"
 #include "platform/pb/value.h"
 
 namespace pb {
@@ -31,9 +31,7 @@ bool AnyNull(int argc, sqlite3_value** argv) {
 // that is no number reads as SQLite reads it in arithmetic.
 int NumericType(sqlite3_value* v) { return sqlite3_value_numeric_type(v); }
 
-void Today(sqlite3_context* ctx, int, sqlite3_value**) {
-  sqlite3_result_int(ctx, pb::Today().jdn);
-}
+void Today(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, pb::Today().jdn); }
 
 void RelativeDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -101,12 +99,9 @@ struct Function {
 };
 
 constexpr Function kFunctions[] = {
-    {"today", 0, false, Today},
-    {"relativedate", 2, true, RelativeDate},
-    {"mod", 2, true, Mod},
-    {"f_getpersonage", 2, true, PersonAge},
-    {"round", 1, true, Round},
-    {"round", 2, true, Round},
+    {"today", 0, false, Today}, {"relativedate", 2, true, RelativeDate},
+    {"mod", 2, true, Mod},      {"f_getpersonage", 2, true, PersonAge},
+    {"round", 1, true, Round},  {"round", 2, true, Round},
 };
 
 }  // namespace
@@ -114,9 +109,8 @@ constexpr Function kFunctions[] = {
 int RegisterSqlFunctions(sqlite3* db) {
   for (const Function& f : kFunctions) {
     const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-    const int rc =
-        sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr,
-                                   nullptr);
+    const int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr,
+                                              nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/pg_dialect.h"
+#include "platform/pb/sql/postgres/pg_dialect.h"
 #include "platform/pb/utf.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // The text is walked once, token by token: literals and comments are copied as they are, quoted
 // names are copied folded to lower case, parameters are renumbered, and the bare words are
 // looked at only to tell a retrieval that would write.
-#include "platform/pb/pg_dialect.h"
+#include "platform/pb/sql/postgres/pg_dialect.h"
 
 #include <algorithm>
 

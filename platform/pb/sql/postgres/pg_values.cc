@@ -1,5 +1,5 @@
 // Value conversions for the PostgreSQL backend (see pg_values.h).
-#include "platform/pb/pg_values.h"
+#include "platform/pb/sql/postgres/pg_values.h"
 
 #include <charconv>
 #include <cmath>

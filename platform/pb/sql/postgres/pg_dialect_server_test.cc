@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/pb/pg_dialect.h"
+#include "platform/pb/sql/postgres/pg_dialect.h"
 #include "platform/pb/utf.h"
 
 namespace pb {

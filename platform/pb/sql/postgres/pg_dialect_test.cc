@@ -1,6 +1,6 @@
 // Tests of the PostgreSQL rewriter: parameters renumbered outside literals, quoted names and
 // comments, quoted names folded, writing words noticed, malformed texts refused.
-#include "platform/pb/pg_dialect.h"
+#include "platform/pb/sql/postgres/pg_dialect.h"
 
 #include <string>
 #include <vector>
