@@ -60,20 +60,34 @@ std::optional<Value> ConvertArg(const Value& v, Kind kind) {
   return scratch.Get(0, 0);
 }
 
-// The store's cells of one row, as a query writes them.
-class StoreRow final : public CellSink {
- public:
-  StoreRow(DwStore& store, std::uint32_t slot) : store_(store), slot_(slot) {}
-  void Text(int col, std::string_view utf8) override { store_.SetTextUtf8(slot_, col, utf8); }
-  void Int(int col, std::int32_t v) override { store_.SetInt(slot_, col, v); }
-  void Double(int col, double v) override { store_.SetDouble(slot_, col, v); }
-  void Decimal(int col, const pb::Decimal& v) override { store_.SetDecimal(slot_, col, v); }
-  bool Set(int col, const Value& v) override { return store_.Set(slot_, col, v); }
-
- private:
-  DwStore& store_;
-  const std::uint32_t slot_;
-};
+// Stores a row's decoded cells in `slot`, whose cells are null; -1, or the first column whose
+// value the store does not take.
+int StoreRow(const RowCells& row, DwStore& store, std::uint32_t slot) {
+  const int n = static_cast<int>(row.cells.size());
+  for (int c = 0; c < n; ++c) {
+    const RowCell& cell = row.cells[c];
+    switch (cell.tag) {
+      case RowCell::Tag::kNull:
+        break;
+      case RowCell::Tag::kText:
+        store.SetTextUtf8(slot, c, std::string_view(cell.text, std::size_t(cell.i)));
+        break;
+      case RowCell::Tag::kInt:
+        store.SetInt(slot, c, cell.i);
+        break;
+      case RowCell::Tag::kDouble:
+        store.SetDouble(slot, c, cell.d);
+        break;
+      case RowCell::Tag::kDecimal:
+        store.SetDecimal(slot, c, cell.dec);
+        break;
+      case RowCell::Tag::kValue:
+        if (!store.Set(slot, c, row.values[cell.i])) return c;
+        break;
+    }
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -160,6 +174,7 @@ long DwEngine::Retrieve(std::span<const Value> args) {
   kinds.reserve(def_->columns.size());
   for (const DwColumn& c : def_->columns) kinds.push_back(c.kind);
   DwRows& r = *rows_;
+  RowCells cells;
   // The store starts empty, so the rows take the slots from `first` on, one after the other: the
   // list order is written once at the end, in one allocation, rather than grown row by row.
   const std::uint32_t first = std::uint32_t(r.store.size());
@@ -171,8 +186,10 @@ long DwEngine::Retrieve(std::span<const Value> args) {
       Reset();
       return -1;
     }
-    StoreRow row(r.store, r.NewSlot(DwRows::kVisible));
-    if (const int c = q->ReadRow(kinds, row); c >= 0) {
+    const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
+    int c = q->ReadRow(kinds, cells);
+    if (c < 0) c = StoreRow(cells, r.store, slot);
+    if (c >= 0) {
       Reset();
       trans_->SetError(u"row " + Num(long(count) + 1) + u", column " + def_->columns[c].name +
                        u": the value does not fit the column's type");

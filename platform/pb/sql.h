@@ -57,10 +57,10 @@ class Query {
   // that kind); nullopt when the value cannot be converted.
   std::optional<Value> Column(int column, Kind kind) const;
 
-  // The current row's first kinds.size() columns, each as its kind, into `sink` (a null cell is
-  // left alone): -1, or the first column whose value does not fit its kind.
-  int ReadRow(std::span<const Kind> kinds, CellSink& sink) const {
-    return cursor_->ReadRow(kinds, sink);
+  // The current row's first kinds.size() columns, each decoded for its kind, into `out`: -1, or
+  // the first column whose value does not fit its kind.
+  int ReadRow(std::span<const Kind> kinds, RowCells& out) const {
+    return cursor_->ReadRow(kinds, out);
   }
 
  private:

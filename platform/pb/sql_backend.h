@@ -53,19 +53,23 @@ class SqlStatus {
   std::optional<std::u16string> damaged_;
 };
 
-// Where a query's cells go when a whole row is read at once: the DataWindow store's typed
-// setters for the current row. Only non-null cells are written; a cell left alone is null.
-class CellSink {
- public:
-  virtual void Text(int column, std::string_view utf8) = 0;
-  virtual void Int(int column, std::int32_t v) = 0;
-  virtual void Double(int column, double v) = 0;
-  virtual void Decimal(int column, const pb::Decimal& v) = 0;
-  // Any other value; false when it does not fit the column.
-  virtual bool Set(int column, const Value& v) = 0;
+// One cell of a query's current row as the cursor decoded it for the DataWindow store, valid
+// until the next step. A plain value, not a call per cell: on a million-row Retrieve a call into
+// the store for every cell cost more than decoding it.
+struct RowCell {
+  enum class Tag : std::uint8_t { kNull, kText, kInt, kDouble, kDecimal, kValue };
+  Tag tag;
+  std::int32_t i;    // kInt; kText: the text's length in bytes; kValue: its index in `values`
+  double d;          // kDouble
+  const char* text;  // kText: UTF-8, owned by the cursor
+  pb::Decimal dec;   // kDecimal
+};
 
- protected:
-  ~CellSink() = default;
+// The current row's cells, reused from row to row. What the fast decoding does not cover (a
+// text read as a number, a server's cell) comes as a Value, for the store's own conversion.
+struct RowCells {
+  std::vector<RowCell> cells;
+  std::vector<Value> values;
 };
 
 // An open read-only query of a backend. It may outlive its backend (the transaction object
@@ -82,10 +86,10 @@ class SqlCursor {
   virtual StepResult Step(SqlStatus& status) = 0;
   // Column `column` of the current row converted to `kind`; nullopt when it cannot be.
   virtual std::optional<Value> Column(int column, Kind kind) const = 0;
-  // The current row's columns 0..kinds.size()-1, each as its kind, into `sink`: -1, or the
-  // first column whose value does not fit its kind. This is the million-row path of a
-  // DataWindow Retrieve, so it costs one call per row, not one per cell.
-  virtual int ReadRow(std::span<const Kind> kinds, CellSink& sink) const = 0;
+  // The current row's columns 0..kinds.size()-1, each decoded for its kind, into out.cells
+  // (sized to kinds.size()) and out.values: -1, or the first column whose value does not fit
+  // its kind. This is the million-row path of a DataWindow Retrieve: one call per row.
+  virtual int ReadRow(std::span<const Kind> kinds, RowCells& out) const = 0;
 };
 
 // A statement kept for dynamic SQL: prepared once, described, opened and fetched from. It may
