@@ -62,7 +62,8 @@ std::optional<Value> ConvertArg(const Value& v, Kind kind) {
 
 // Stores a row's decoded cells in `slot`, whose cells are null; -1, or the first column whose
 // value the store does not take.
-int StoreRow(const RowCells& row, DwStore& store, std::uint32_t slot) {
+[[gnu::always_inline]] inline int StoreRow(const RowCells& row, DwStore& store,
+                                           std::uint32_t slot) {
   const int n = static_cast<int>(row.cells.size());
   for (int c = 0; c < n; ++c) {
     const RowCell& cell = row.cells[c];

@@ -120,8 +120,8 @@ bool BindHost(SqlStatus& status, sqlite3_stmt* stmt, std::span<const Value> host
 // before the next step on the thread that steps the statement, which is what makes using it
 // outside the mutex sound. Decimals and texts that are dates are decoded here; what is rare
 // (texts into numbers, out-of-range values) keeps the general conversion.
-inline bool ReadInto(sqlite3_stmt* st, int col, RowCell& cell, std::vector<Value>& values,
-                     Kind kind) {
+[[gnu::always_inline]] inline bool ReadInto(sqlite3_stmt* st, int col, RowCell& cell,
+                                            std::vector<Value>& values, Kind kind) {
   sqlite3_value* v = sqlite3_column_value(st, col);
   if (kind == Kind::Text) {
     // The text itself tells a null apart (a null pointer), which saves asking for the type.
