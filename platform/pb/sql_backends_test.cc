@@ -9,6 +9,7 @@
 #include "platform/pb/dynamic_sql.h"
 #include "platform/pb/sql.h"
 #include "platform/pb/sql/postgres/pg_session.h"
+#include "platform/pb/sql_factory.h"
 #include "platform/pb/strings.h"
 #include "platform/pb/test_backend.h"
 #include "platform/pb/utf.h"
@@ -331,7 +332,14 @@ TEST(PgConnection, TextsThatNameAServer) {
       {"my a=b.db", false},
       {"a=b c.db", false},
   };
-  for (const auto& [text, pg] : cases) EXPECT_EQ(IsPostgresConnectionText(text), pg) << text;
+  for (const auto& [text, pg] : cases) {
+    EXPECT_EQ(IsPostgresConnectionText(text), pg) << text;
+    // The factory sends each text to the backend that reads it so, and names it in messages as
+    // that backend does: a server's text without its password, a file as it is.
+    EXPECT_EQ(IsFileDatabase(text), !pg) << text;
+    EXPECT_EQ(DisplayName(text), pg ? MaskPassword(text) : std::string(text)) << text;
+  }
+  EXPECT_EQ(DisplayName("host=h password=pw dbname=office"), "host=h password=*** dbname=office");
 }
 
 TEST(PgConnection, ErrorsNeverShowThePassword) {
