@@ -96,19 +96,15 @@ class Transaction final : public SqlStatus {
   SqlBackend* backend() const { return backend_.get(); }
   // True once the server's connection is gone (every later call fails); false on a file.
   bool ConnectionLost() const { return backend_ && backend_->Lost(); }
-  // Damaged() (SqlStatus): set once the database answered that it is damaged (on SQLite
-  // SQLITE_CORRUPT, SQLITE_NOTADB), with its words, until the next Connect. From then on every
-  // write is refused: a damaged file must not be written into, and nothing read from it can be
-  // trusted.
+  // Damaged() (SqlStatus): set once the database answered that its file is damaged, with its
+  // words, until the next Connect. From then on every write is refused: a damaged file must not
+  // be written into, and nothing read from it can be trusted.
 
   // How long a statement waits for a lock held by another connection before it fails with -1,
   // on either backend (on PostgreSQL the session's lock_timeout). Default:
   // DORVEX_SQLITE_BUSY_TIMEOUT_MS from the environment, else 10000.
   void SetBusyTimeout(int milliseconds);
   int BusyTimeout() const { return busy_timeout_ms_; }
-  // A SQLite connection keeps up to DORVEX_SQLITE_CACHE_MB megabytes of the file's pages (default
-  // 256; 0 keeps SQLite's own 2 MB): as much as the file holds when it connects, never less than
-  // SQLite's own. It reads the file's first as many megabytes through a map of the file (0: none).
 
   // Told of every change statement (INSERT, UPDATE, DELETE) and every COMMIT that the database
   // refused, with the statement's text and the error, after SQLCode is set, whatever step

@@ -4,6 +4,11 @@
 // that writes first makes sure a transaction is open, and only a commit or a rollback ends it.
 // Several clerks share one file; the file runs in WAL mode, where readers and the one writer do
 // not block each other, and a writing transaction takes the write lock with its BEGIN.
+//
+// A connection keeps up to DORVEX_SQLITE_CACHE_MB megabytes of the file's pages (default 256; 0
+// keeps SQLite's own 2 MB): as much as the file holds when it connects, never less than SQLite's
+// own. It reads the file's first as many megabytes through a map of the file (0: none). A file
+// found damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is marked so on the status (SqlStatus::Damaged).
 #pragma once
 
 #include <sqlite3.h>
