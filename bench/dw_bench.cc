@@ -31,9 +31,9 @@
 #include "bench/person_table.h"
 #include "bench/self_run.h"
 #include "bench/sql_floor.h"
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/dw_format.h"
-#include "platform/pb/sql.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/dw/dw_format.h"
+#include "platform/pb/sql/sql.h"
 #include "platform/pb/sql/sqlite/sqlite_backend.h"
 
 namespace {

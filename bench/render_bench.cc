@@ -19,13 +19,13 @@
 
 #include "bench/person_table.h"
 #include "bench/sql_floor.h"
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_dwcontrol.h"
-#include "platform/pb/ui_render.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/render/ui_render.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_dwcontrol.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace {
 

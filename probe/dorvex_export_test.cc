@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/broadband/web_service.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/run_result.h"
-#include "platform/pb/ui_msgbox.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/ui/ui_msgbox.h"
 #include "quality/checkwindow/w_dorvex.h"
 
 namespace dorvex_cli {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/text/utf.h"
 
 namespace dorvex_cli {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace dorvex_cli {
 

@@ -2,7 +2,7 @@
 
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/saves.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 #include "quality/pending/lookahead.h"
 
 namespace dorvex_cli {

@@ -23,9 +23,9 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_msgbox.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_msgbox.h"
+#include "platform/pb/ui/ui_window.h"
 #include "quality/library/client_session.h"
 #include "quality/pending/w_waitdeal.h"
 

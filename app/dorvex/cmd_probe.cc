@@ -25,8 +25,8 @@
 #include "platform/broadband/double_profile.h"
 #include "platform/broadband/linux_facts.h"
 #include "platform/broadband/web_service.h"
-#include "platform/pb/app_files.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/files/app_files.h"
+#include "platform/pb/text/utf.h"
 #include "platform/win32/codepage.h"
 #include "probe/reply_reader.h"
 

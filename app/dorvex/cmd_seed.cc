@@ -10,8 +10,8 @@
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/seed.h"
-#include "platform/pb/clock.h"
-#include "platform/pb/sql_factory.h"
+#include "platform/pb/core/clock.h"
+#include "platform/pb/sql/sql_factory.h"
 
 namespace dorvex_cli {
 namespace {

@@ -20,9 +20,9 @@
 #include "app/dorvex/client_options.h"
 #include "app/dorvex/commands.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/ui_live.h"
-#include "platform/pb/ui_server.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/live/ui_live.h"
+#include "platform/pb/live/ui_server.h"
+#include "platform/pb/text/utf.h"
 #include "quality/library/client_session.h"
 #include "quality/pending/gf_waitdeal.h"
 

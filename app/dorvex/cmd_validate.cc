@@ -17,7 +17,7 @@
 
 #include "app/dorvex/cli_util.h"
 #include "app/dorvex/commands.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 #include "quality/validators/validator_table.h"
 
 namespace dorvex_cli {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/pb/ui_render.h"
+#include "platform/pb/render/ui_render.h"
 
 namespace dorvex_cli {
 

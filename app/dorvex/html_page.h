@@ -1,10 +1,10 @@
 // --html FILE of dorvex check and dorvex pending: the window as it stands at the end of the
-// run, drawn as one HTML page (platform/pb/ui_render.h) and written to FILE.
+// run, drawn as one HTML page (platform/pb/render/ui_render.h) and written to FILE.
 #pragma once
 
 #include <string>
 
-#include "platform/pb/ui_window.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace dorvex_cli {
 

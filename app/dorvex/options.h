@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace dorvex_cli {
 

@@ -1,7 +1,7 @@
 // Shared read-out pieces of the check and scan results (see run_result.h).
 #include "app/dorvex/run_result.h"
 
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 
 namespace dorvex_cli {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/dorvex/cli_util.h"
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/ui_msgbox.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/ui/ui_msgbox.h"
 
 namespace dorvex_cli {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/dorvex/cli_util.h"
-#include "platform/pb/sql_factory.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/sql/sql_factory.h"
+#include "platform/pb/text/utf.h"
 
 namespace dorvex_cli {
 namespace {

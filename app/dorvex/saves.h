@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pb/sql.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/text/utf.h"
 
 namespace dorvex_cli {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/pb/sql.h"
+#include "platform/pb/sql/sql.h"
 
 namespace dorvex_cli {
 namespace {

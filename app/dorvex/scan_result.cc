@@ -5,9 +5,9 @@
 
 #include "app/dorvex/saves.h"
 #include "app/dorvex/text_table.h"
-#include "platform/pb/clock.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/clock.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/text/utf.h"
 
 namespace dorvex_cli {
 namespace {

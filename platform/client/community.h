@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace client {
 

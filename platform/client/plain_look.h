@@ -6,7 +6,7 @@
 // any object of its own, or sets a band, keeps its look untouched.
 #pragma once
 
-#include "platform/pb/dw_def.h"
+#include "platform/pb/dw/dw_def.h"
 
 namespace client {
 

@@ -7,11 +7,11 @@
 
 #include "platform/client/record_types.h"
 #include "platform/client/views.h"
-#include "platform/pb/dw_describe.h"
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/dw_format.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/dw/dw_describe.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/dw/dw_format.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/text/utf.h"
 
 namespace client {
 namespace {

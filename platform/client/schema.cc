@@ -14,9 +14,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/pb/sql.h"
-#include "platform/pb/sql_factory.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/sql/sql_factory.h"
+#include "platform/pb/text/utf.h"
 
 namespace client {
 

@@ -11,9 +11,9 @@
 
 #include "platform/client/record_types.h"
 #include "platform/client/test_community.h"
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/text/utf.h"
 
 namespace client {
 namespace {

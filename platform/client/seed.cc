@@ -21,9 +21,9 @@
 #include "platform/client/schema.h"
 #include "platform/client/seed_db.h"
 #include "platform/client/templates.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/sql_factory.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/sql/sql_factory.h"
+#include "platform/pb/text/utf.h"
 
 namespace client {
 namespace {

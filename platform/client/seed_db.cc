@@ -1,7 +1,7 @@
 // The demo generator's database (see seed_db.h).
 #include "platform/client/seed_db.h"
 
-#include "platform/pb/sql.h"
+#include "platform/pb/sql/sql.h"
 
 namespace client {
 

@@ -6,7 +6,7 @@
 
 #include "platform/client/record_types.h"
 #include "platform/client/seed_db.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 
 namespace client {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/client/seed.h"
 #include "platform/client/views.h"
-#include "platform/pb/clock.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/clock.h"
+#include "platform/pb/text/utf.h"
 
 namespace client::testing {
 

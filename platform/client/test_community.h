@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/sql/sql.h"
 
 namespace client::testing {
 

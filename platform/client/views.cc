@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/client/record_types.h"
-#include "platform/pb/app_files.h"
+#include "platform/pb/files/app_files.h"
 
 #include "platform/client/plain_look.h"
 

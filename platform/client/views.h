@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/pb/dw_registry.h"
+#include "platform/pb/dw/dw_registry.h"
 
 namespace client {
 
 // The directory of the record views: $DORVEX_CLIENT_VIEWS when set, else share/dorvex/views of
-// the installation or build tree the executable runs from (see platform/pb/app_files.h).
+// the installation or build tree the executable runs from (see platform/pb/files/app_files.h).
 std::string RecordViewsDirectory();
 // The directory of the test fixtures' views (views that no demo record type uses): a view
 // without an update table, one over two tables, one with a quoted literal, one with GROUP BY.

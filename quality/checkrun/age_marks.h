@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/sql.h"
+#include "platform/pb/sql/sql.h"
 
 namespace quality {
 

@@ -8,10 +8,10 @@
 #include <map>
 
 #include "platform/client/ui/globals.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_msgbox.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_msgbox.h"
+#include "platform/pb/ui/ui_window.h"
 #include "quality/checkrun/quality_score.h"
 #include "quality/checkrun/run_ledger.h"
 #include "quality/checkrun/statistics_report.h"

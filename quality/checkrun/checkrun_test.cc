@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/client/ui/globals.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_msgbox.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/text/utf.h"
+#include "platform/pb/ui/ui_msgbox.h"
 #include "quality/checkrun/quality_score.h"
 #include "quality/checkrun/test_checkrun_db.h"
 #include "quality/checkwindow/w_selectpc.h"

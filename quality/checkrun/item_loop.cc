@@ -14,9 +14,9 @@
 #include <algorithm>
 
 #include "platform/client/ui/globals.h"
-#include "platform/pb/dynamic_sql.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/sql/dynamic_sql.h"
+#include "platform/pb/ui/ui_msgbox.h"
 #include "quality/checkrun/progress.h"
 #include "quality/checkrun/run_ledger.h"
 #include "quality/checkwindow/w_dorvex.h"

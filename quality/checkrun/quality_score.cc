@@ -1,7 +1,7 @@
 // Pass rate and quality score (see quality_score.h).
 #include "quality/checkrun/quality_score.h"
 
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 
 namespace quality {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/sql.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/sql/sql.h"
 
 namespace quality {
 

@@ -8,8 +8,8 @@
 // records. Likewise a rewritten SELECT that the engine refuses is never retrieved, so that the
 // records of the unnarrowed view are never counted as failing.
 #include "platform/client/ui/globals.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/ui/ui_msgbox.h"
 #include "quality/checkrun/age_marks.h"
 #include "quality/checkrun/fixed_rules.h"
 #include "quality/checkrun/run_ledger.h"

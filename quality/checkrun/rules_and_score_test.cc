@@ -7,12 +7,12 @@
 #include <set>
 #include <string>
 
-#include "platform/pb/clock.h"
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/clock.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/text/utf.h"
 #include "quality/checkrun/age_marks.h"
 #include "quality/checkrun/fixed_rules.h"
 #include "quality/checkrun/quality_score.h"

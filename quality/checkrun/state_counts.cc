@@ -7,7 +7,7 @@
 // A SELECT that the engine refuses gives -1 without retrieving: the store would otherwise
 // retrieve the form view unnarrowed and count every record of the item.
 #include "platform/client/ui/globals.h"
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/common/rewrite_apply.h"
 

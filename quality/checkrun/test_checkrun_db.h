@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/ui_app.h"
+#include "platform/pb/ui/ui_app.h"
 #include "quality/checkwindow/w_dorvex.h"
 
 namespace quality::testing {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "platform/client/ui/uo_button.h"
-#include "platform/pb/ui_app.h"
+#include "platform/pb/ui/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 
 namespace quality {

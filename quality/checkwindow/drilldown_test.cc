@@ -5,8 +5,8 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
+#include "platform/pb/ui/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 #include "quality/checkwindow/w_dorvex.h"
 

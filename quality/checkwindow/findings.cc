@@ -13,11 +13,11 @@
 // result columns positionally (a WITH clause's column list) and the record list's columns are
 // selected from them by name, a column the form view lacks reading null.
 #include "platform/client/ui/globals.h"
-#include "platform/pb/dw_registry.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/ui/ui_msgbox.h"
 #include "quality/checkwindow/w_dorvex.h"
 #include "quality/common/finding.h"
 #include "quality/common/rights.h"

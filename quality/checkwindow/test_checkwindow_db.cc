@@ -10,10 +10,10 @@
 #include "platform/client/seed.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/views.h"
-#include "platform/pb/clock.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/ui_window.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/clock.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/text/utf.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace quality::testing {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_live.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/live/ui_live.h"
+#include "platform/pb/text/utf.h"
+#include "platform/pb/ui/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 
 namespace quality {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/ui_dwcontrol.h"
+#include "platform/pb/ui/ui_dwcontrol.h"
 #include "quality/frame/item_window.h"
 
 namespace quality {

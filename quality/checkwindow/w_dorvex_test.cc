@@ -9,7 +9,7 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/ui_app.h"
+#include "platform/pb/ui/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 
 namespace quality {

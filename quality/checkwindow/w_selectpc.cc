@@ -3,9 +3,9 @@
 
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_msgbox.h"
 #include "quality/views/library_views.h"
 
 namespace quality {

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "platform/pb/ui_control.h"
-#include "platform/pb/ui_dwcontrol.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/ui/ui_control.h"
+#include "platform/pb/ui/ui_dwcontrol.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace client {
 class uo_button;

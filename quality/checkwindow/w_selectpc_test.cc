@@ -6,7 +6,7 @@
 
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_button.h"
-#include "platform/pb/ui_app.h"
+#include "platform/pb/ui/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 
 namespace quality {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/pb/golden_page.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_render.h"
+#include "platform/pb/render/golden_page.h"
+#include "platform/pb/render/ui_render.h"
+#include "platform/pb/ui/ui_app.h"
 #include "quality/checkwindow/test_checkwindow_db.h"
 #include "quality/checkwindow/w_selectpc.h"
 

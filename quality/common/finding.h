@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw/dw_engine.h"
 
 namespace quality {
 

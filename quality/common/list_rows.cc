@@ -1,6 +1,6 @@
 // Read-outs of item and finding rows (see check_item.h, finding.h). Every read goes by column
 // name and treats a missing column like a null, so one reader serves both windows' lists.
-#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw/dw_engine.h"
 #include "quality/common/check_item.h"
 #include "quality/common/finding.h"
 

@@ -4,7 +4,7 @@
 #include "quality/common/query_rewrite.h"
 
 #include "platform/client/replaceall.h"
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 
 namespace quality {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw/dw_engine.h"
 
 namespace quality {
 

@@ -3,7 +3,7 @@
 // into a long that holds 0 before the statement runs, so a failure leaves "no right".
 #include "quality/common/rights.h"
 
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 #include "quality/common/toolbar_status.h"
 
 namespace quality {

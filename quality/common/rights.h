@@ -13,8 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/pb/sql.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/sql/sql.h"
 
 namespace quality {
 

@@ -2,7 +2,7 @@
 // functions so that short and null texts behave exactly as the windows' scripts would.
 #include "quality/common/toolbar_status.h"
 
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 
 namespace quality {
 

@@ -5,7 +5,7 @@
 // it is "0" and the user lacks right factor 5 on the item (rights.h asks the database).
 #pragma once
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace quality {
 

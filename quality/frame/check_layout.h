@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "platform/pb/ui_control.h"
+#include "platform/pb/ui/ui_control.h"
 
 namespace quality {
 

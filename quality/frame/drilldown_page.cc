@@ -7,7 +7,7 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 #include "quality/common/rights.h"
 
 namespace quality {

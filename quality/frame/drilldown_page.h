@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw/dw_engine.h"
 
 namespace client {
 class uo_tab;

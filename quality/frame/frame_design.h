@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/pb/ui_control.h"
-#include "platform/pb/ui_dwcontrol.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/ui/ui_control.h"
+#include "platform/pb/ui/ui_dwcontrol.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace quality::design {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pb/dw_engine.h"
+#include "platform/pb/dw/dw_engine.h"
 #include "quality/frame/item_window.h"
 
 namespace quality::testing {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/pb/sql.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/sql/sql.h"
 
 namespace quality {
 

@@ -18,9 +18,9 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/client/views.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_window.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace quality {
 namespace {

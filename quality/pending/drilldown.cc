@@ -8,7 +8,7 @@
 // receives -1 as its row count, as a refused statement's retrieval answers.
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 #include "quality/common/query_rewrite.h"
 #include "quality/frame/drilldown_page.h"
 #include "quality/pending/pending_conditions.h"

@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 
 namespace quality {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace quality {
 

@@ -5,8 +5,8 @@
 // how they write the promised date; each stays as its user writes it.
 #include "quality/pending/pending_conditions.h"
 
-#include "platform/pb/strings.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/core/value.h"
 
 namespace quality {
 namespace {

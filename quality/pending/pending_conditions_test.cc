@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/text/utf.h"
 #include "quality/common/query_rewrite.h"
 #include "quality/pending/lookahead.h"
 

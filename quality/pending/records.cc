@@ -3,7 +3,7 @@
 // hidden page's DataWindow on the record the user sees and hands the user's clicks on to it.
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tabpg.h"
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 #include "quality/common/rights.h"
 #include "quality/pending/w_waitdeal.h"
 

@@ -12,9 +12,9 @@
 // person relations when the scan's reset of their states was refused: their earlier states
 // would count as pending. A scan whose connection to the server was lost announces no total.
 #include "platform/client/ui/globals.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_msgbox.h"
 #include "quality/common/finding.h"
 #include "quality/common/record_state.h"
 #include "quality/common/rewrite_apply.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pb/ui_app.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/ui/ui_app.h"
 
 namespace quality::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace quality {
 

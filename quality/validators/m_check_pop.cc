@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/client/ui/corrections.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/ui/ui_window.h"
 #include "quality/validators/blank.h"
 
 namespace quality {

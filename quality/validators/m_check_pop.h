@@ -11,7 +11,7 @@
 // long as the menu.
 #pragma once
 
-#include "platform/pb/ui_menu.h"
+#include "platform/pb/ui/ui_menu.h"
 
 namespace quality {
 

@@ -13,9 +13,9 @@
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace quality {
 namespace {

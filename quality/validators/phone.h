@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace quality {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 #include "quality/validators/script_reference.h"
 #include "quality/validators/test_texts.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/strings.h"
+#include "platform/pb/core/strings.h"
 
 namespace quality::script_reference {
 

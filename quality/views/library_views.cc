@@ -3,8 +3,8 @@
 // client's directory gets the library's own objects back exactly as compiled.
 #include "quality/views/library_views.h"
 
-#include "platform/pb/dw_format.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/dw/dw_format.h"
+#include "platform/pb/text/utf.h"
 
 namespace quality {
 

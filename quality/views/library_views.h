@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pb/dw_registry.h"
+#include "platform/pb/dw/dw_registry.h"
 
 namespace quality {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/text/utf.h"
 #include "quality/common/check_item.h"
 #include "quality/common/finding.h"
 #ifdef DORVEX_HAVE_CLIENT_DB

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/pb/golden_page.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_dwcontrol.h"
-#include "platform/pb/ui_render.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/render/golden_page.h"
+#include "platform/pb/render/ui_render.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_dwcontrol.h"
+#include "platform/pb/ui/ui_window.h"
 #include "quality/views/library_views.h"
 
 namespace quality {

@@ -8,9 +8,9 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/client/ui/w_records.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_render.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/render/ui_render.h"
+#include "platform/pb/ui/ui_app.h"
 
 namespace client {
 namespace {

@@ -11,9 +11,9 @@
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_msgbox.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/ui/ui_app.h"
+#include "platform/pb/ui/ui_msgbox.h"
 
 namespace client {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/ui_menu.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/ui/ui_menu.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace client {
 

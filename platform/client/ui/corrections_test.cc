@@ -17,10 +17,10 @@
 #include "platform/client/ui/uo_tabpg.h"
 #include "platform/client/ui/w_main.h"
 #include "platform/client/views.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/text/utf.h"
+#include "platform/pb/ui/ui_app.h"
 
 namespace client {
 namespace {

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "platform/pb/sql.h"
-#include "platform/pb/ui_object.h"
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/ui/ui_object.h"
 
 namespace client {
 

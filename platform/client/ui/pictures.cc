@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/pb/ui_paint.h"
-#include "platform/pb/ui_pictures.h"
+#include "platform/pb/render/ui_paint.h"
+#include "platform/pb/render/ui_pictures.h"
 
 namespace client {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/golden_page.h"
-#include "platform/pb/ui_app.h"
-#include "platform/pb/ui_render.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/render/golden_page.h"
+#include "platform/pb/render/ui_render.h"
+#include "platform/pb/text/utf.h"
+#include "platform/pb/ui/ui_app.h"
 
 namespace client {
 namespace {

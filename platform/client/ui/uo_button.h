@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "platform/pb/ui_control.h"
+#include "platform/pb/ui/ui_control.h"
 
 namespace client {
 

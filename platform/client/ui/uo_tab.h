@@ -5,7 +5,7 @@
 // the client's current one is the window's business (it sets guo_tabpg_now).
 #pragma once
 
-#include "platform/pb/ui_tab.h"
+#include "platform/pb/ui/ui_tab.h"
 
 namespace client {
 

@@ -4,8 +4,8 @@
 #include "platform/client/ui/corrections.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_main.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_app.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/ui/ui_app.h"
 
 namespace client {
 namespace {

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pb/ui_dwcontrol.h"
-#include "platform/pb/ui_tab.h"
+#include "platform/pb/ui/ui_dwcontrol.h"
+#include "platform/pb/ui/ui_tab.h"
 
 namespace client {
 

@@ -11,9 +11,9 @@
 #include "platform/client/ui/corrections.h"
 #include "platform/client/ui/globals.h"
 #include "platform/client/ui/w_records.h"
-#include "platform/pb/dw_registry.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/ui_app.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/dw/dw_registry.h"
+#include "platform/pb/ui/ui_app.h"
 
 namespace client {
 namespace {

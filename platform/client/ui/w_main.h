@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pb/dw_engine.h"
-#include "platform/pb/ui_control.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/dw/dw_engine.h"
+#include "platform/pb/ui/ui_control.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace client {
 

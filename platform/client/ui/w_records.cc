@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/client/ui/globals.h"
-#include "platform/pb/ui_app.h"
+#include "platform/pb/ui/ui_app.h"
 
 namespace client {
 

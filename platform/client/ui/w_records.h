@@ -9,7 +9,7 @@
 #include "platform/client/record_types.h"
 #include "platform/client/ui/uo_tab.h"
 #include "platform/client/ui/uo_tabpg.h"
-#include "platform/pb/ui_window.h"
+#include "platform/pb/ui/ui_window.h"
 
 namespace client {
 

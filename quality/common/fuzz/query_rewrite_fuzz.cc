@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/pb/dw_describe.h"
-#include "platform/pb/dw_format.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/dw/dw_describe.h"
+#include "platform/pb/dw/dw_format.h"
+#include "platform/pb/text/utf.h"
 #include "quality/common/query_rewrite.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 
 namespace quality::fuzz {
 

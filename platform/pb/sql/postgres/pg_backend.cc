@@ -10,8 +10,8 @@
 #include "platform/pb/sql/postgres/pg_bulk.h"
 #include "platform/pb/sql/postgres/pg_session.h"
 #include "platform/pb/sql/postgres/pg_values.h"
-#include "platform/pb/sql_verb.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/sql/sql_verb.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

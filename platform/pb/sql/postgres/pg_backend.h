@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/sql_backend.h"
+#include "platform/pb/sql/sql_backend.h"
 
 namespace pb {
 

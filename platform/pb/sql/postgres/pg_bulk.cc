@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/pb/core/value.h"
 #include "platform/pb/sql/postgres/pg_dialect.h"
 #include "platform/pb/sql/postgres/pg_values.h"
-#include "platform/pb/utf.h"
-#include "platform/pb/value.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

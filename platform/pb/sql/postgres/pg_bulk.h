@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/sql_backend.h"
+#include "platform/pb/sql/sql_backend.h"
 
 struct pg_conn;
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "platform/pb/sql_values.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/sql/sql_values.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

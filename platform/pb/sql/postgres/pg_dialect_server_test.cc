@@ -10,7 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/pb/sql/postgres/pg_dialect.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

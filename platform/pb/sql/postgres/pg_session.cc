@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pb/clock.h"
+#include "platform/pb/core/clock.h"
 #include "platform/pb/sql/postgres/pg_dialect.h"
-#include "platform/pb/sql_backend.h"
-#include "platform/pb/sql_values.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/sql/sql_backend.h"
+#include "platform/pb/sql/sql_values.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

@@ -28,9 +28,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/pb/core/value.h"
 #include "platform/pb/sql/postgres/pg_values.h"
-#include "platform/pb/sql_verb.h"
-#include "platform/pb/value.h"
+#include "platform/pb/sql/sql_verb.h"
 
 struct pg_conn;
 struct pg_result;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/pb/sql_values.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/sql/sql_values.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace pb {
 

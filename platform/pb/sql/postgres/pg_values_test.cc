@@ -3,8 +3,8 @@
 #include "platform/pb/sql/postgres/pg_values.h"
 
 #include "gtest/gtest.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

@@ -29,12 +29,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pb/sql/sql_values.h"
+#include "platform/pb/sql/sql_verb.h"
 #include "platform/pb/sql/sqlite/sqlite_bulk.h"
 #include "platform/pb/sql/sqlite/sqlite_functions.h"
 #include "platform/pb/sql/sqlite/sqlite_values.h"
-#include "platform/pb/sql_values.h"
-#include "platform/pb/sql_verb.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

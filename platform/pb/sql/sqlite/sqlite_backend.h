@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pb/sql_backend.h"
+#include "platform/pb/sql/sql_backend.h"
 
 namespace pb {
 

@@ -13,9 +13,9 @@
 #include <limits>
 #include <optional>
 
-#include "platform/pb/clock.h"
+#include "platform/pb/core/clock.h"
+#include "platform/pb/core/value.h"
 #include "platform/pb/sql/sqlite/sqlite_values.h"
-#include "platform/pb/value.h"
 
 namespace pb {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/pb/clock.h"
-#include "platform/pb/sql.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/clock.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/sql/sql.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

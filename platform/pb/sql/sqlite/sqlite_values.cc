@@ -11,9 +11,9 @@
 #include <limits>
 #include <string>
 
-#include "platform/pb/sql_values.h"
-#include "platform/pb/strings.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/core/strings.h"
+#include "platform/pb/sql/sql_values.h"
+#include "platform/pb/text/utf.h"
 
 namespace pb {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "platform/pb/value.h"
+#include "platform/pb/core/value.h"
 
 namespace pb {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/pb/sql/postgres/pg_dialect.h"
-#include "platform/pb/utf.h"
+#include "platform/pb/text/utf.h"
 
 namespace {
 
