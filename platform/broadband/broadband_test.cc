@@ -140,7 +140,7 @@ TEST_F(Siblings, WhatIsNoProfileIsNotRead) {
     std::ofstream out(big, std::ios::binary);
     out << "queryOS=Big\n#" << std::string(broadband::kProfileMaxBytes, '#') << "\n";
   }
-  for (const std::string path : {big.string(), std::string("/dev/zero")}) {
+  for (const std::string& path : {big.string(), std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
     setenv("DORVEX_BROADBAND_PROFILE", path.c_str(), 1);
     char buf[256];
