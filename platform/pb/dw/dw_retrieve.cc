@@ -60,34 +60,21 @@ std::optional<Value> ConvertArg(const Value& v, Kind kind) {
   return scratch.Get(0, 0);
 }
 
-// Stores a row's decoded cells in `slot`, whose cells are null; -1, or the first column whose
-// value the store does not take.
-[[gnu::always_inline]] inline int StoreRow(const RowCells& row, DwStore& store,
-                                           std::uint32_t slot) {
-  const int n = static_cast<int>(row.cells.size());
-  for (int c = 0; c < n; ++c) {
-    const RowCell& cell = row.cells[c];
-    switch (cell.tag) {
-      case RowCell::Tag::kNull:
-        break;
-      case RowCell::Tag::kText:
-        store.SetTextUtf8(slot, c, std::string_view(cell.text, std::size_t(cell.i)));
-        break;
-      case RowCell::Tag::kInt:
-        store.SetInt(slot, c, cell.i);
-        break;
-      case RowCell::Tag::kDouble:
-        store.SetDouble(slot, c, cell.d);
-        break;
-      case RowCell::Tag::kDecimal:
-        store.SetDecimal(slot, c, cell.dec);
-        break;
-      case RowCell::Tag::kValue:
-        if (!store.Set(slot, c, row.values[cell.i])) return c;
-        break;
-    }
+// The store's calls for the cells a cursor does not write itself.
+void StoreText(void* store, std::uint32_t slot, int col, std::string_view utf8) {
+  static_cast<DwStore*>(store)->SetTextUtf8(slot, col, utf8);
+}
+bool StoreValue(void* store, std::uint32_t slot, int col, const Value& v) {
+  return static_cast<DwStore*>(store)->Set(slot, col, v);
+}
+
+// Points `sink` at the block of the store that holds `slot`.
+void Aim(RowSink& sink, DwStore& store, std::uint32_t slot) {
+  std::vector<RowSink::Column>& columns = sink.columns();
+  for (int c = 0; c < int(columns.size()); ++c) {
+    const DwStore::Block b = store.BlockOf(slot, c);
+    columns[c] = {b.cells, b.nulls};
   }
-  return -1;
 }
 
 }  // namespace
@@ -175,7 +162,8 @@ long DwEngine::Retrieve(std::span<const Value> args) {
   kinds.reserve(def_->columns.size());
   for (const DwColumn& c : def_->columns) kinds.push_back(c.kind);
   DwRows& r = *rows_;
-  RowCells cells;
+  static_assert(RowSink::kBlockRows == DwStore::kBlockRows);
+  RowSink sink(&r.store, StoreText, StoreValue, kinds.size());
   // The store starts empty, so the rows take the slots from `first` on, one after the other: the
   // list order is written once at the end, in one allocation, rather than grown row by row.
   const std::uint32_t first = std::uint32_t(r.store.size());
@@ -188,8 +176,9 @@ long DwEngine::Retrieve(std::span<const Value> args) {
       return -1;
     }
     const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
-    int c = q->ReadRow(kinds, cells);
-    if (c < 0) c = StoreRow(cells, r.store, slot);
+    if (slot % RowSink::kBlockRows == 0 || count == 0) Aim(sink, r.store, slot);
+    sink.At(slot);
+    const int c = q->ReadRow(kinds, sink);
     if (c >= 0) {
       Reset();
       trans_->SetError(u"row " + Num(long(count) + 1) + u", column " + def_->columns[c].name +

@@ -302,18 +302,33 @@ std::uint32_t DwStore::AppendRow() {
   // Columns grow 64 rows at a time, a bitmap word and 64 zero cells together, so that the rows
   // in between cost one test; the arrays may then hold up to 63 cells past size(), which are
   // never read. A word starts all null, so a slot's bit is already set when it is appended.
-  if ((slot & 63) != 0) return slot;
+  static_assert(kBlockRows == 64, "a block's null bits are one word");
+  if ((slot % kBlockRows) != 0) return slot;
   for (Column& c : cols_) {
     c.nulls.push_back(~std::uint64_t{0});
     switch (c.kind) {
-      case Kind::Text: c.text.append_block(64, 0); break;
-      case Kind::Number: c.f64.append_block(64, 0); break;
-      case Kind::Decimal: c.dec.append_block(64, Decimal()); break;
-      case Kind::DateTime: c.dt.append_block(64, DateTime()); break;
-      default: c.i32.append_block(64, 0); break;
+      case Kind::Text: c.text.append_block(kBlockRows, 0); break;
+      case Kind::Number: c.f64.append_block(kBlockRows, 0); break;
+      case Kind::Decimal: c.dec.append_block(kBlockRows, Decimal()); break;
+      case Kind::DateTime: c.dt.append_block(kBlockRows, DateTime()); break;
+      default: c.i32.append_block(kBlockRows, 0); break;
     }
   }
   return slot;
+}
+
+DwStore::Block DwStore::BlockOf(std::uint32_t slot, int col) {
+  Column& c = cols_[col];
+  const std::uint32_t first = slot - slot % kBlockRows;
+  Block b{nullptr, &c.nulls[slot / kBlockRows]};
+  switch (c.kind) {
+    case Kind::Text: break;
+    case Kind::Number: b.cells = &c.f64[first]; break;
+    case Kind::Decimal: b.cells = &c.dec[first]; break;
+    case Kind::DateTime: b.cells = &c.dt[first]; break;
+    default: b.cells = &c.i32[first]; break;
+  }
+  return b;
 }
 
 void DwStore::Clear() {

@@ -156,6 +156,10 @@ class ChunkedVector {
 
 class DwStore {
  public:
+  // Rows are added in blocks of this many: each column's cells of a block lie side by side and
+  // share one word of null bits.
+  static constexpr std::uint32_t kBlockRows = 64;
+
   explicit DwStore(std::vector<Kind> kinds = {});
   DwStore(const DwStore&) = delete;
   DwStore& operator=(const DwStore&) = delete;
@@ -208,6 +212,16 @@ class DwStore {
   // into a long truncates, a text into a number reads its number, a text that is no date into
   // a date gives null). False when `v` cannot be read as the kind at all (the cell is unchanged).
   bool Set(std::uint32_t slot, int col, const Value& v);
+
+  // The cells of column `col` in the block that holds `slot` and the block's null bits, for
+  // whoever fills the block's rows cell by cell: int32 for long, date and boolean, double for
+  // number, Decimal for decimal, DateTime for datetime; null for a text column, whose cells
+  // only SetText and SetTextUtf8 write. Valid until the next AppendRow or Clear.
+  struct Block {
+    void* cells;
+    std::uint64_t* nulls;
+  };
+  Block BlockOf(std::uint32_t slot, int col);
 
   // Bytes held, for the memory benchmark.
   std::size_t MemoryUse() const;

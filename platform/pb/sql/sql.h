@@ -57,10 +57,10 @@ class Query {
   // that kind); nullopt when the value cannot be converted.
   std::optional<Value> Column(int column, Kind kind) const;
 
-  // The current row's first kinds.size() columns, each decoded for its kind, into `out`: -1, or
+  // The current row's first kinds.size() columns, each decoded for its kind, into `sink`: -1, or
   // the first column whose value does not fit its kind.
-  int ReadRow(std::span<const Kind> kinds, RowCells& out) const {
-    return cursor_->ReadRow(kinds, out);
+  int ReadRow(std::span<const Kind> kinds, RowSink& sink) const {
+    return cursor_->ReadRow(kinds, sink);
   }
 
  private:

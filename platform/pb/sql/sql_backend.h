@@ -53,23 +53,56 @@ class SqlStatus {
   std::optional<std::u16string> damaged_;
 };
 
-// One cell of a query's current row as the cursor decoded it for the DataWindow store, valid
-// until the next step. A plain value, not a call per cell: on a million-row Retrieve a call into
-// the store for every cell cost more than decoding it.
-struct RowCell {
-  enum class Tag : std::uint8_t { kNull, kText, kInt, kDouble, kDecimal, kValue };
-  Tag tag;
-  std::int32_t i;    // kInt; kText: the text's length in bytes; kValue: its index in `values`
-  double d;          // kDouble
-  const char* text;  // kText: UTF-8, owned by the cursor
-  pb::Decimal dec;   // kDecimal
-};
+// Where a cursor writes the current row of a DataWindow Retrieve: straight into the store's own
+// typed cells, so that a cell of a million-row retrieval costs one write rather than a call or a
+// copy through a cell of its own. The store points it at the block of kBlockRows rows that holds
+// the row (columns() and At); what comes as a text or needs the store's conversion goes through
+// the store's own calls. A cell that is not written stays null.
+class RowSink {
+ public:
+  static constexpr std::uint32_t kBlockRows = 64;
 
-// The current row's cells, reused from row to row. What the fast decoding does not cover (a
-// text read as a number, a server's cell) comes as a Value, for the store's own conversion.
-struct RowCells {
-  std::vector<RowCell> cells;
-  std::vector<Value> values;
+  // One column's cells of the block, by its kind (int32 for Long and Date, double for Number,
+  // Decimal for Decimal; unused for the other kinds), and the block's null bits (a set bit is a
+  // null cell).
+  struct Column {
+    void* cells = nullptr;
+    std::uint64_t* nulls = nullptr;
+  };
+  using TextFn = void (*)(void* store, std::uint32_t slot, int column, std::string_view utf8);
+  // False when the store cannot read `v` as the column's kind.
+  using ValueFn = bool (*)(void* store, std::uint32_t slot, int column, const Value& v);
+
+  RowSink(void* store, TextFn text, ValueFn value, std::size_t columns)
+      : store_(store), text_(text), value_(value), columns_(columns) {}
+
+  std::vector<Column>& columns() { return columns_; }
+  // The row goes to `slot`, inside the block the columns point at.
+  void At(std::uint32_t slot) {
+    slot_ = slot;
+    index_ = slot % kBlockRows;
+  }
+
+  void Int(int column, std::int32_t v) { Put<std::int32_t>(column, v); }
+  void Double(int column, double v) { Put<double>(column, v); }
+  void Dec(int column, const pb::Decimal& v) { Put<pb::Decimal>(column, v); }
+  void Text(int column, std::string_view utf8) { text_(store_, slot_, column, utf8); }
+  bool Set(int column, const Value& v) { return value_(store_, slot_, column, v); }
+
+ private:
+  template <class T>
+  void Put(int column, const T& v) {
+    Column& c = columns_[column];
+    static_cast<T*>(c.cells)[index_] = v;
+    *c.nulls &= ~(std::uint64_t{1} << index_);
+  }
+
+  void* store_;
+  TextFn text_;
+  ValueFn value_;
+  std::vector<Column> columns_;
+  std::uint32_t slot_ = 0;
+  std::uint32_t index_ = 0;
 };
 
 // An open read-only query of a backend. It may outlive its backend (the transaction object
@@ -86,10 +119,10 @@ class SqlCursor {
   virtual StepResult Step(SqlStatus& status) = 0;
   // Column `column` of the current row converted to `kind`; nullopt when it cannot be.
   virtual std::optional<Value> Column(int column, Kind kind) const = 0;
-  // The current row's columns 0..kinds.size()-1, each decoded for its kind, into out.cells
-  // (sized to kinds.size()) and out.values: -1, or the first column whose value does not fit
-  // its kind. This is the million-row path of a DataWindow Retrieve: one call per row.
-  virtual int ReadRow(std::span<const Kind> kinds, RowCells& out) const = 0;
+  // The current row's columns 0..kinds.size()-1, each decoded for its kind, into `sink`, whose
+  // cells of the row are null: -1, or the first column whose value does not fit its kind. This
+  // is the million-row path of a DataWindow Retrieve: one call per row.
+  virtual int ReadRow(std::span<const Kind> kinds, RowSink& sink) const = 0;
 };
 
 // A statement kept for dynamic SQL: prepared once, described, opened and fetched from. It may

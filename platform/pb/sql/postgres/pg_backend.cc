@@ -39,21 +39,11 @@ class PgCursor final : public SqlCursor {
                       PQgetisnull(r, row, column) != 0, PQftype(r, column), kind);
   }
   // The server sends texts; each cell goes through the query's own conversion.
-  int ReadRow(std::span<const Kind> kinds, RowCells& out) const override {
+  int ReadRow(std::span<const Kind> kinds, RowSink& sink) const override {
     const int n = static_cast<int>(kinds.size());
-    out.cells.resize(kinds.size());
-    out.values.clear();
     for (int c = 0; c < n; ++c) {
       std::optional<Value> value = Column(c, kinds[c]);
-      if (!value) return c;
-      RowCell& cell = out.cells[c];
-      if (value->is_null()) {
-        cell.tag = RowCell::Tag::kNull;
-        continue;
-      }
-      cell.tag = RowCell::Tag::kValue;
-      cell.i = static_cast<std::int32_t>(out.values.size());
-      out.values.push_back(std::move(*value));
+      if (!value || (!value->is_null() && !sink.Set(c, *value))) return c;
     }
     return -1;
   }

@@ -113,69 +113,54 @@ bool BindHost(SqlStatus& status, sqlite3_stmt* stmt, std::span<const Value> host
   return false;
 }
 
-// Decodes the current row's column `col` into `cell`; false when it does not fit.
+// Decodes the current row's column `col` into `sink`; false when it does not fit.
 //
 // Each cell is read through its sqlite3_value: sqlite3_column_* takes the connection's mutex on
 // every call, which on the record views cost more than decoding the cell. The value is read
 // before the next step on the thread that steps the statement, which is what makes using it
 // outside the mutex sound. Decimals and texts that are dates are decoded here; what is rare
 // (texts into numbers, out-of-range values) keeps the general conversion.
-[[gnu::always_inline]] inline bool ReadInto(sqlite3_stmt* st, int col, RowCell& cell,
-                                            std::vector<Value>& values, Kind kind) {
+[[gnu::always_inline]] inline bool ReadInto(sqlite3_stmt* st, int col, RowSink& sink, Kind kind) {
   sqlite3_value* v = sqlite3_column_value(st, col);
   if (kind == Kind::Text) {
     // The text itself tells a null apart (a null pointer), which saves asking for the type.
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    if (p) {
-      cell.tag = RowCell::Tag::kText;
-      cell.text = p;
-      cell.i = sqlite3_value_bytes(v);
-    } else {
-      cell.tag = RowCell::Tag::kNull;
-    }
+    if (p) sink.Text(col, std::string_view(p, std::size_t(sqlite3_value_bytes(v))));
     return true;
   }
   const int type = sqlite3_value_type(v);
-  if (type == SQLITE_NULL) {
-    cell.tag = RowCell::Tag::kNull;
-    return true;
-  }
+  if (type == SQLITE_NULL) return true;  // the row's cells are null already
   switch (kind) {
     case Kind::Long:
     case Kind::Date:
       if (type == SQLITE_INTEGER) {
         sqlite3_int64 n = sqlite3_value_int64(v);
         if (n < INT32_MIN || n > INT32_MAX) return false;
-        cell.tag = RowCell::Tag::kInt;
-        cell.i = std::int32_t(n);
+        sink.Int(col, std::int32_t(n));
         return true;
       }
       if (kind == Kind::Date && type == SQLITE_TEXT) {
         std::optional<Date> d = DateOfSqlValue(v);
         if (!d) return false;
-        cell.tag = RowCell::Tag::kInt;
-        cell.i = d->jdn;
+        sink.Int(col, d->jdn);
         return true;
       }
       break;
     case Kind::Number:
       if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        cell.tag = RowCell::Tag::kDouble;
-        cell.d = sqlite3_value_double(v);
+        sink.Double(col, sqlite3_value_double(v));
         return true;
       }
       break;
     case Kind::Decimal:
       if (type == SQLITE_INTEGER) {
-        cell.tag = RowCell::Tag::kDecimal;
-        cell.dec = Decimal::FromLong(sqlite3_value_int64(v));
+        sink.Dec(col, Decimal::FromLong(sqlite3_value_int64(v)));
         return true;
       }
       if (type == SQLITE_FLOAT) {
         const double d = sqlite3_value_double(v);
         if (!std::isfinite(d)) return false;
-        cell.tag = RowCell::Tag::kDecimal;
-        cell.dec = Decimal::FromDouble(d);
+        sink.Dec(col, Decimal::FromDouble(d));
         return true;
       }
       break;
@@ -183,11 +168,7 @@ bool BindHost(SqlStatus& status, sqlite3_stmt* stmt, std::span<const Value> host
       break;
   }
   std::optional<Value> value = ReadColumn(st, col, kind);
-  if (!value) return false;
-  cell.tag = RowCell::Tag::kValue;
-  cell.i = static_cast<std::int32_t>(values.size());
-  values.push_back(std::move(*value));
-  return true;
+  return value && sink.Set(col, *value);
 }
 
 class SqliteCursor final : public SqlCursor {
@@ -216,13 +197,10 @@ class SqliteCursor final : public SqlCursor {
   std::optional<Value> Column(int column, Kind kind) const override {
     return ReadColumn(stmt_, column, kind);
   }
-  int ReadRow(std::span<const Kind> kinds, RowCells& out) const override {
+  int ReadRow(std::span<const Kind> kinds, RowSink& sink) const override {
     const int n = static_cast<int>(kinds.size());
-    out.cells.resize(kinds.size());
-    if (!out.values.empty()) out.values.clear();
-    RowCell* cells = out.cells.data();
     for (int c = 0; c < n; ++c)
-      if (!ReadInto(stmt_, c, cells[c], out.values, kinds[c])) return c;
+      if (!ReadInto(stmt_, c, sink, kinds[c])) return c;
     return -1;
   }
 
