@@ -60,21 +60,23 @@ std::optional<Value> ConvertArg(const Value& v, Kind kind) {
   return scratch.Get(0, 0);
 }
 
-// The store's calls for the cells a cursor does not write itself.
-void StoreText(void* store, std::uint32_t slot, int col, std::string_view utf8) {
-  static_cast<DwStore*>(store)->SetTextUtf8(slot, col, utf8);
-}
-bool StoreValue(void* store, std::uint32_t slot, int col, const Value& v) {
-  return static_cast<DwStore*>(store)->Set(slot, col, v);
-}
-
-// Points `sink` at the block of the store that holds `slot`.
-void Aim(RowSink& sink, DwStore& store, std::uint32_t slot) {
-  std::vector<RowSink::Column>& columns = sink.columns();
-  for (int c = 0; c < int(columns.size()); ++c) {
-    const DwStore::Block b = store.BlockOf(slot, c);
-    columns[c] = {b.cells, b.nulls};
+// The rows' and the store's calls for what a cursor does not write itself.
+std::uint32_t AddRow(void* rows, RowSink::Column* columns, bool aim) {
+  DwRows& r = *static_cast<DwRows*>(rows);
+  const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
+  if (aim || slot % RowSink::kBlockRows == 0) {
+    for (int c = 0; c < r.store.column_count(); ++c) {
+      const DwStore::Block b = r.store.BlockOf(slot, c);
+      columns[c] = {b.cells, b.nulls};
+    }
   }
+  return slot;
+}
+void StoreText(void* rows, std::uint32_t slot, int col, std::string_view utf8) {
+  static_cast<DwRows*>(rows)->store.SetTextUtf8(slot, col, utf8);
+}
+bool StoreValue(void* rows, std::uint32_t slot, int col, const Value& v) {
+  return static_cast<DwRows*>(rows)->store.Set(slot, col, v);
 }
 
 }  // namespace
@@ -163,29 +165,20 @@ long DwEngine::Retrieve(std::span<const Value> args) {
   for (const DwColumn& c : def_->columns) kinds.push_back(c.kind);
   DwRows& r = *rows_;
   static_assert(RowSink::kBlockRows == DwStore::kBlockRows);
-  RowSink sink(&r.store, StoreText, StoreValue, kinds.size());
+  RowSink sink(&r, AddRow, StoreText, StoreValue, kinds.size());
   // The store starts empty, so the rows take the slots from `first` on, one after the other: the
   // list order is written once at the end, in one allocation, rather than grown row by row.
   const std::uint32_t first = std::uint32_t(r.store.size());
-  std::uint32_t count = 0;
-  for (;; ++count) {
-    StepResult step = q->Step();
-    if (step == StepResult::Done) break;
-    if (step == StepResult::Error) {
-      Reset();
-      return -1;
-    }
-    const std::uint32_t slot = r.NewSlot(DwRows::kVisible);
-    if (slot % RowSink::kBlockRows == 0 || count == 0) Aim(sink, r.store, slot);
-    sink.At(slot);
-    const int c = q->ReadRow(kinds, sink);
-    if (c >= 0) {
-      Reset();
-      trans_->SetError(u"row " + Num(long(count) + 1) + u", column " + def_->columns[c].name +
+  int c = -1;
+  if (q->ReadRows(kinds, sink, c) != StepResult::Done) {
+    const std::uint32_t count = sink.rows();
+    Reset();
+    if (c >= 0)
+      trans_->SetError(u"row " + Num(long(count)) + u", column " + def_->columns[c].name +
                        u": the value does not fit the column's type");
-      return -1;
-    }
+    return -1;
   }
+  const std::uint32_t count = sink.rows();
   r.order.resize(count);
   std::iota(r.order.begin(), r.order.end(), first);
   trans_->SetOk(0, std::int32_t(r.order.size()));

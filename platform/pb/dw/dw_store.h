@@ -216,7 +216,7 @@ class DwStore {
   // The cells of column `col` in the block that holds `slot` and the block's null bits, for
   // whoever fills the block's rows cell by cell: int32 for long, date and boolean, double for
   // number, Decimal for decimal, DateTime for datetime; null for a text column, whose cells
-  // only SetText and SetTextUtf8 write. Valid until the next AppendRow or Clear.
+  // only SetText and SetTextUtf8 write. Valid until AppendRow opens the next block, or Clear.
   struct Block {
     void* cells;
     std::uint64_t* nulls;

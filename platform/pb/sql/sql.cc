@@ -47,7 +47,7 @@ std::u16string Query::DeclaredType(int column) const {
   return cursor_->DeclaredType(column);
 }
 
-StepResult Query::Step() {
+StepResult Query::BeforeStep() {
   if (failed_ || !cursor_) return StepResult::Error;
   // A database may start a finished statement over; a finished query stays finished.
   if (done_) {
@@ -59,6 +59,11 @@ StepResult Query::Step() {
     if (owner_) owner_->SetError(u"not connected");
     return StepResult::Error;
   }
+  return StepResult::Row;
+}
+
+StepResult Query::Step() {
+  if (const StepResult before = BeforeStep(); before != StepResult::Row) return before;
   const StepResult step = cursor_->Step(*owner_);
   if (step == StepResult::Done) {
     done_ = true;
@@ -67,6 +72,19 @@ StepResult Query::Step() {
     failed_ = true;
   }
   return step;
+}
+
+StepResult Query::ReadRows(std::span<const Kind> kinds, RowSink& sink, int& bad_column) {
+  bad_column = -1;
+  if (const StepResult before = BeforeStep(); before != StepResult::Row) return before;
+  const StepResult read = cursor_->ReadRows(kinds, sink, *owner_, bad_column);
+  if (read == StepResult::Done) {
+    done_ = true;
+    owner_->SetOk(100, 0);
+  } else if (bad_column < 0) {
+    failed_ = true;
+  }
+  return read;
 }
 
 std::optional<Value> Query::Column(int column, Kind kind) const {

@@ -57,15 +57,16 @@ class Query {
   // that kind); nullopt when the value cannot be converted.
   std::optional<Value> Column(int column, Kind kind) const;
 
-  // The current row's first kinds.size() columns, each decoded for its kind, into `sink`: -1, or
-  // the first column whose value does not fit its kind.
-  int ReadRow(std::span<const Kind> kinds, RowSink& sink) const {
-    return cursor_->ReadRow(kinds, sink);
-  }
+  // Steps through the rows left as Step does, each decoded into a row of `sink` (see
+  // SqlCursor::ReadRows): Done or Error as Step answers, or Error with `bad_column` (else -1) the
+  // first column of the sink's last row whose value does not fit its kind.
+  StepResult ReadRows(std::span<const Kind> kinds, RowSink& sink, int& bad_column);
 
  private:
   friend class Transaction;
   Query(Transaction* owner, std::unique_ptr<SqlCursor> cursor, std::uint64_t generation);
+  // Before a step: Row when the cursor may step; else what the step answers, as Step tells.
+  StepResult BeforeStep();
 
   Transaction* owner_ = nullptr;
   std::unique_ptr<SqlCursor> cursor_;

@@ -53,11 +53,11 @@ class SqlStatus {
   std::optional<std::u16string> damaged_;
 };
 
-// Where a cursor writes the current row of a DataWindow Retrieve: straight into the store's own
-// typed cells, so that a cell of a million-row retrieval costs one write rather than a call or a
-// copy through a cell of its own. The store points it at the block of kBlockRows rows that holds
-// the row (columns() and At); what comes as a text or needs the store's conversion goes through
-// the store's own calls. A cell that is not written stays null.
+// Where a cursor writes the rows of a DataWindow Retrieve: straight into the store's own typed
+// cells, so that a cell of a million-row retrieval costs one write rather than a call or a copy
+// through a cell of its own. Each row is added by the store (NextRow), which points the columns
+// at the block of kBlockRows rows that holds it; what comes as a text or needs the store's
+// conversion goes through the store's own calls. A cell that is not written stays null.
 class RowSink {
  public:
   static constexpr std::uint32_t kBlockRows = 64;
@@ -69,19 +69,24 @@ class RowSink {
     void* cells = nullptr;
     std::uint64_t* nulls = nullptr;
   };
+  // Adds a row and returns its slot; when `aim`, or when the slot opens a block, first points
+  // `columns` at the block that holds it.
+  using RowFn = std::uint32_t (*)(void* store, Column* columns, bool aim);
   using TextFn = void (*)(void* store, std::uint32_t slot, int column, std::string_view utf8);
   // False when the store cannot read `v` as the column's kind.
   using ValueFn = bool (*)(void* store, std::uint32_t slot, int column, const Value& v);
 
-  RowSink(void* store, TextFn text, ValueFn value, std::size_t columns)
-      : store_(store), text_(text), value_(value), columns_(columns) {}
+  RowSink(void* store, RowFn row, TextFn text, ValueFn value, std::size_t columns)
+      : store_(store), row_(row), text_(text), value_(value), columns_(columns) {}
 
-  std::vector<Column>& columns() { return columns_; }
-  // The row goes to `slot`, inside the block the columns point at.
-  void At(std::uint32_t slot) {
-    slot_ = slot;
-    index_ = slot % kBlockRows;
+  // The next row's cells go to a row the store adds now.
+  void NextRow() {
+    slot_ = row_(store_, columns_.data(), rows_ == 0);
+    index_ = slot_ % kBlockRows;
+    ++rows_;
   }
+  // Rows added so far.
+  std::uint32_t rows() const { return rows_; }
 
   void Int(int column, std::int32_t v) { Put<std::int32_t>(column, v); }
   void Double(int column, double v) { Put<double>(column, v); }
@@ -98,11 +103,13 @@ class RowSink {
   }
 
   void* store_;
+  RowFn row_;
   TextFn text_;
   ValueFn value_;
   std::vector<Column> columns_;
   std::uint32_t slot_ = 0;
   std::uint32_t index_ = 0;
+  std::uint32_t rows_ = 0;
 };
 
 // An open read-only query of a backend. It may outlive its backend (the transaction object
@@ -119,10 +126,13 @@ class SqlCursor {
   virtual StepResult Step(SqlStatus& status) = 0;
   // Column `column` of the current row converted to `kind`; nullopt when it cannot be.
   virtual std::optional<Value> Column(int column, Kind kind) const = 0;
-  // The current row's columns 0..kinds.size()-1, each decoded for its kind, into `sink`, whose
-  // cells of the row are null: -1, or the first column whose value does not fit its kind. This
-  // is the million-row path of a DataWindow Retrieve: one call per row.
-  virtual int ReadRow(std::span<const Kind> kinds, RowSink& sink) const = 0;
+  // Steps through the rows left, each a row of `sink` (NextRow) with its columns
+  // 0..kinds.size()-1 decoded for their kinds. Done after the last row; Error with the error on
+  // `status` when a step fails, or with `bad_column` (else -1) the first column of the sink's
+  // last row whose value does not fit its kind. This is the million-row path of a DataWindow
+  // Retrieve: one call for all its rows.
+  virtual StepResult ReadRows(std::span<const Kind> kinds, RowSink& sink, SqlStatus& status,
+                              int& bad_column) = 0;
 };
 
 // A statement kept for dynamic SQL: prepared once, described, opened and fetched from. It may

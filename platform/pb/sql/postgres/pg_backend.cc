@@ -39,13 +39,20 @@ class PgCursor final : public SqlCursor {
                       PQgetisnull(r, row, column) != 0, PQftype(r, column), kind);
   }
   // The server sends texts; each cell goes through the query's own conversion.
-  int ReadRow(std::span<const Kind> kinds, RowSink& sink) const override {
+  StepResult ReadRows(std::span<const Kind> kinds, RowSink& sink, SqlStatus& status,
+                      int& bad_column) override {
     const int n = static_cast<int>(kinds.size());
-    for (int c = 0; c < n; ++c) {
-      std::optional<Value> value = Column(c, kinds[c]);
-      if (!value || (!value->is_null() && !sink.Set(c, *value))) return c;
+    while (Step(status) == StepResult::Row) {
+      sink.NextRow();
+      for (int c = 0; c < n; ++c) {
+        std::optional<Value> value = Column(c, kinds[c]);
+        if (!value || (!value->is_null() && !sink.Set(c, *value))) {
+          bad_column = c;
+          return StepResult::Error;
+        }
+      }
     }
-    return -1;
+    return StepResult::Done;
   }
 
  private:

@@ -197,11 +197,24 @@ class SqliteCursor final : public SqlCursor {
   std::optional<Value> Column(int column, Kind kind) const override {
     return ReadColumn(stmt_, column, kind);
   }
-  int ReadRow(std::span<const Kind> kinds, RowSink& sink) const override {
+  StepResult ReadRows(std::span<const Kind> kinds, RowSink& sink, SqlStatus& status,
+                      int& bad_column) override {
     const int n = static_cast<int>(kinds.size());
-    for (int c = 0; c < n; ++c)
-      if (!ReadInto(stmt_, c, sink, kinds[c])) return c;
-    return -1;
+    for (;;) {
+      const int rc = sqlite3_step(stmt_);
+      if (rc == SQLITE_DONE) return StepResult::Done;
+      if (rc != SQLITE_ROW) {
+        SetSqliteError(status, sqlite3_db_handle(stmt_), rc);
+        return StepResult::Error;
+      }
+      sink.NextRow();
+      for (int c = 0; c < n; ++c) {
+        if (!ReadInto(stmt_, c, sink, kinds[c])) {
+          bad_column = c;
+          return StepResult::Error;
+        }
+      }
+    }
   }
 
  private:
