@@ -198,6 +198,57 @@ TEST_F(DwEngineTest, RetrieveConvertsEachStorageClassToTheColumnType) {
   }
 }
 
+// The store takes rows in blocks: every cell of rows on both sides of a block's edge, nulls
+// spread over every kind, lands in its own row and column, and a value that does not fit past
+// the first block names its row.
+TEST_F(DwEngineTest, RetrieveFillsEveryCellAcrossStoreBlocks) {
+  Exec(
+      u"create table w (id integer primary key, n real, d integer, day integer, name text, "
+      u"at text)");
+  constexpr int kRows = 150;
+  auto num = [](long n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  for (int i = 1; i <= kRows; ++i) {
+    const std::u16string n = num(i);
+    Exec(u"insert into w values (" + n + u", " + (i % 5 ? n + u".5" : u"null") + u", " +
+         (i % 6 ? n : u"null") + u", " + (i % 7 ? num(2451545 + i) : u"null") + u", " +
+         (i % 4 ? u"'r" + n + u"'" : u"null") + u", " +
+         (i % 3 ? u"'2024-02-29 10:11:12'" : u"null") + u")");
+  }
+  ASSERT_EQ(sqlca.Commit(), 0);
+  ASSERT_EQ(registry.RegisterText(
+                "datawindow d_w\nselect \"SELECT id, n, d, day, name, at FROM w ORDER BY id\"\n"
+                "column id\n type long\ncolumn n\n type number\ncolumn d\n type decimal(2)\n"
+                "column day\n type date\ncolumn name\n type char(10)\n"
+                "column at\n type datetime\n"),
+            u"");
+  DwEngine dw(&registry);
+  Open(dw, u"d_w");
+  ASSERT_EQ(dw.Retrieve(), kRows);
+  const Value at = Value::FromDateTime(
+      DateTime{Date::FromYmd(2024, 2, 29), (10 * 3600 + 11 * 60 + 12) * 1000000LL});
+  for (int i = 1; i <= kRows; ++i) {
+    const Value want[] = {
+        Value::Long(i),
+        i % 5 ? Value::Number(i + 0.5) : Value::Null(Kind::Number),
+        i % 6 ? Value::Dec(Decimal::FromLong(i)) : Value::Null(Kind::Decimal),
+        i % 7 ? Value::FromDate(Date{2451545 + i}) : Value::Null(Kind::Date),
+        i % 4 ? Value::Text(u"r" + num(i)) : Value::Null(Kind::Text),
+        i % 3 ? at : Value::Null(Kind::DateTime),
+    };
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(dw.GetItem(i, c + 1), want[c]) << i << " " << c;
+  }
+
+  Exec(u"update w set day = 'abc' where id = 130");
+  ASSERT_EQ(sqlca.Commit(), 0);
+  EXPECT_EQ(dw.Retrieve(), -1);
+  EXPECT_EQ(dw.RowCount(), 0);
+  EXPECT_EQ(Utf16ToUtf8(sqlca.SQLErrText),
+            "row 130, column day: the value does not fit the column's type");
+}
+
 TEST_F(DwEngineTest, RetrieveFailuresAreNegativeAndLeaveNoRows) {
   struct Case {
     const char* name;
