@@ -13,8 +13,6 @@
 namespace pb {
 namespace {
 
-constexpr std::int64_t kMinJdn = 1721426;  // 0001-01-01
-constexpr std::int64_t kMaxJdn = 5373484;  // 9999-12-31
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -80,11 +78,6 @@ std::optional<std::int32_t> LongOfDouble(double d) {
   if (t < std::numeric_limits<std::int32_t>::min() || t > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;
   return static_cast<std::int32_t>(t);
-}
-
-std::optional<Date> DateOfJdn(std::int64_t jdn) {
-  if (jdn < kMinJdn || jdn > kMaxJdn) return std::nullopt;
-  return Date{static_cast<std::int32_t>(jdn)};
 }
 
 // A fractional Julian day (midnight is .5) as a day and the time of day.

@@ -28,8 +28,14 @@ bool IsNumberText(std::string_view s);
 std::optional<double> NumberOfText(std::string_view text);
 // A finite number truncated to 32 bits; nullopt outside them.
 std::optional<std::int32_t> LongOfDouble(double d);
-// A Julian Day Number as a date from 0001-01-01 to 9999-12-31; nullopt outside.
-std::optional<Date> DateOfJdn(std::int64_t jdn);
+// A Julian Day Number as a date from 0001-01-01 to 9999-12-31; nullopt outside. Inline: the
+// backends' date functions read one per row of a check run.
+inline std::optional<Date> DateOfJdn(std::int64_t jdn) {
+  constexpr std::int64_t kMinJdn = 1721426;  // 0001-01-01
+  constexpr std::int64_t kMaxJdn = 5373484;  // 9999-12-31
+  if (jdn < kMinJdn || jdn > kMaxJdn) return std::nullopt;
+  return Date{static_cast<std::int32_t>(jdn)};
+}
 // A fractional Julian day (midnight is .5) as a day and the time of day.
 std::optional<DateTime> DateTimeOfJulian(double jd);
 
