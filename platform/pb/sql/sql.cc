@@ -143,11 +143,14 @@ void Transaction::SetBusyTimeout(int milliseconds) {
 bool Transaction::InTransaction() const { return backend_ && backend_->InTransaction(); }
 
 bool Transaction::EnsureTransaction(bool writes) {
-  if (!backend_) {
-    SetError(u"not connected");
-    return false;
-  }
-  return backend_->EnsureTransaction(writes);
+  SqlBackend* b = ConnectedBackend();
+  if (!b) return false;
+  return b->EnsureTransaction(writes);
+}
+
+SqlBackend* Transaction::ConnectedBackend() {
+  if (!backend_) SetError(u"not connected");
+  return backend_.get();
 }
 
 void Transaction::RefusedChange(std::u16string_view sql) {
@@ -155,55 +158,43 @@ void Transaction::RefusedChange(std::u16string_view sql) {
 }
 
 std::int32_t Transaction::Execute(std::u16string_view sql, std::span<const Value> host) {
-  if (!backend_) {
-    SetError(u"not connected");
-    return SQLCode;
-  }
-  return backend_->Execute(sql, host);
+  SqlBackend* b = ConnectedBackend();
+  if (!b) return SQLCode;
+  return b->Execute(sql, host);
 }
 
 std::int32_t Transaction::SelectInto(std::u16string_view sql, std::span<const Value> host,
                                      std::span<Value* const> targets) {
-  if (!backend_) {
-    SetError(u"not connected");
-    return SQLCode;
-  }
-  return backend_->SelectInto(sql, host, targets);
+  SqlBackend* b = ConnectedBackend();
+  if (!b) return SQLCode;
+  return b->SelectInto(sql, host, targets);
 }
 
 std::int32_t Transaction::Commit() {
-  if (!backend_) {
-    SetError(u"not connected");
-    return SQLCode;
-  }
-  return backend_->End(true);
+  SqlBackend* b = ConnectedBackend();
+  if (!b) return SQLCode;
+  return b->End(true);
 }
 
 std::int32_t Transaction::Rollback() {
-  if (!backend_) {
-    SetError(u"not connected");
-    return SQLCode;
-  }
-  return backend_->End(false);
+  SqlBackend* b = ConnectedBackend();
+  if (!b) return SQLCode;
+  return b->End(false);
 }
 
 std::optional<Query> Transaction::OpenQuery(std::u16string_view sql,
                                             std::span<const Value> args) {
-  if (!backend_) {
-    SetError(u"not connected");
-    return std::nullopt;
-  }
-  std::unique_ptr<SqlCursor> cursor = backend_->OpenQuery(sql, args);
+  SqlBackend* b = ConnectedBackend();
+  if (!b) return std::nullopt;
+  std::unique_ptr<SqlCursor> cursor = b->OpenQuery(sql, args);
   if (!cursor) return std::nullopt;
   return Query(this, std::move(cursor), generation_);
 }
 
 std::optional<std::vector<std::u16string>> Transaction::ParameterNames(std::u16string_view sql) {
-  if (!backend_) {
-    SetError(u"not connected");
-    return std::nullopt;
-  }
-  return backend_->ParameterNames(sql);
+  SqlBackend* b = ConnectedBackend();
+  if (!b) return std::nullopt;
+  return b->ParameterNames(sql);
 }
 
 }  // namespace pb

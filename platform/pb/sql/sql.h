@@ -165,6 +165,9 @@ class Transaction final : public SqlStatus {
   std::uint64_t generation() const { return generation_; }
 
  private:
+  // The backend, or null with SQLCode -1 and "not connected" set.
+  SqlBackend* ConnectedBackend();
+
   std::unique_ptr<SqlBackend> backend_;
   std::uint64_t generation_ = 0;
   int busy_timeout_ms_;
